@@ -1,0 +1,254 @@
+// ITACA files that are not what they should be, given to both runs after a
+// good import (and, for the export, a solution). Every one is refused with
+// a message fit for a person, and nothing is lost: the file stays as it
+// was, the tables stay byte for byte as they were, no output is written and
+// nothing is left behind.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "common/text.h"
+#include "import/import_run.h"
+#include "reliability/reliability_support.h"
+#include "tables/catalogue.h"
+#include "tables/table.h"
+
+namespace reliability {
+namespace {
+
+using ::testing::HasSubstr;
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const auto at = text.find(from);
+  if (at == std::string::npos) throw std::logic_error("the sample has no " + from);
+  return text.replace(at, from.size(), to);
+}
+
+// The sample's text in UTF-16 with a byte order mark, its declaration saying so.
+std::string utf16(const std::string& utf8, bool bigEndian) {
+  const std::string text = replaced(utf8, "encoding=\"UTF-8\"", "encoding=\"UTF-16\"");
+  std::string out = bigEndian ? std::string("\xFE\xFF") : std::string("\xFF\xFE");
+  auto unit = [&](unsigned u) {
+    const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+    out += bigEndian ? std::string{hi, lo} : std::string{lo, hi};
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    const tvi::Utf8Step step = tvi::decodeUtf8(text, i);
+    i += step.length;
+    char32_t cp = step.codePoint;
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      unit(0xD800 + static_cast<unsigned>(cp >> 10));
+      unit(0xDC00 + static_cast<unsigned>(cp & 0x3FF));
+    } else {
+      unit(static_cast<unsigned>(cp));
+    }
+  }
+  return out;
+}
+
+// The sample in a one-byte encoding, its declaration naming it.
+std::string oneByte(const std::string& utf8, const std::string& name) {
+  return tvi::toAnsi(replaced(utf8, "encoding=\"UTF-8\"", "encoding=\"" + name + "\""));
+}
+
+struct BadDocument {
+  const char* name;
+  std::function<std::string()> bytes;
+  const char* importSays;  // a piece of the import's message
+  const char* exportSays;  // and of the export's
+  // Whether the message already tells the person what to do; the others
+  // wait for their wording (see the disabled test below).
+  bool importAdvises = true;
+  bool exportAdvises = true;
+};
+
+const std::vector<BadDocument>& badDocuments() {
+  static const std::vector<BadDocument> cases = {
+      {"no_bien_formado", [] { return replaced(sampleBytes(), "</aulas>", "</aula>"); },
+       "no es un documento XML válido: una etiqueta de cierre no corresponde a la abierta",
+       "no es un documento XML válido: una etiqueta de cierre no corresponde a la abierta"},
+      {"truncado", [] { return sampleBytes().substr(0, sampleBytes().size() / 2); },
+       "no es un documento XML válido", "no es un documento XML válido"},
+      {"vacio", [] { return std::string(); }, "no tiene elemento raíz", "no tiene elemento raíz"},
+      {"solo_blancos", [] { return std::string("\xEF\xBB\xBF  \r\n"); }, "no tiene elemento raíz",
+       "no tiene elemento raíz"},
+      {"otra_raiz", [] { return std::string("<?xml version=\"1.0\"?>\n<alumnos><alumno nia=\"1\"/></alumnos>\n"); },
+       "no es una exportación de ITACA: su elemento raíz es «alumnos»", "le falta el elemento raíz",
+       false, false},
+      {"utf16_declarado_sin_serlo", [] { return replaced(sampleBytes(), "encoding=\"UTF-8\"", "encoding=\"UTF-16\""); },
+       "declara la codificación \"UTF-16\", pero su contenido no está en esa codificación",
+       "declara la codificación \"UTF-16\""},
+      {"codificacion_desconocida", [] { return replaced(sampleBytes(), "encoding=\"UTF-8\"", "encoding=\"KOI8-R\""); },
+       "declara la codificación \"KOI8-R\", que no se puede leer", "\"KOI8-R\""},
+      {"utf32", [] { return std::string("\xFF\xFE\0\0<\0\0\0", 8); }, "UTF-32", "UTF-32"},
+      {"plantilla_sin_turno",
+       [] {
+         return replaced(replaced(sampleBytes(), "codigo=\"1\" turno=\"M\"", "codigo=\"1\""),
+                         "codigo=\"2\" turno=\"T\"", "codigo=\"2\"");
+       },
+       "tiene a la vez los atributos «codigo» y «turno»", nullptr, false},
+      {"horas_que_no_son_numeros",
+       [] {
+         return replaced(sampleBytes(), "dia_semana=\"L\" sesion_orden=\"1\" hora_desde=\"08:00\"",
+                         "dia_semana=\"L\" sesion_orden=\"uno\" hora_desde=\"08:00\"");
+       },
+       "no es un valor entero válido", "no es un valor entero válido", false, false},
+      {"hora_que_no_es_hora",
+       [] {
+         return replaced(sampleBytes(), "dia_semana=\"L\" sesion_orden=\"1\" hora_desde=\"08:00\"",
+                         "dia_semana=\"L\" sesion_orden=\"1\" hora_desde=\"ocho\"");
+       },
+       "no es un valor entero válido", "no es un valor entero válido", false, false},
+  };
+  return cases;
+}
+
+void PrintTo(const BadDocument& c, std::ostream* os) { *os << c.name; }
+
+class BadDocuments : public ::testing::TestWithParam<BadDocument> {};
+
+TEST_P(BadDocuments, AreRefusedByBothRunsAndNothingIsLost) {
+  const BadDocument& c = GetParam();
+  SampleCentre centre(/*solved=*/true);
+  const fs::path bad = centre.dir / "itaca" / "centro.xml";
+  tvitest::writeFile(bad, c.bytes());
+  const Snapshot itacaBefore = snapshot(bad.parent_path());
+  const Snapshot tablesBefore = snapshot(centre.tables());
+
+  const RunResult imported = runImport(bad, centre.tables());
+  ASSERT_FALSE(imported.finished) << c.name;
+  EXPECT_THAT(imported.error, HasSubstr(c.importSays)) << c.name;
+  expectSpanish(imported.error, c.name);
+  if (c.importAdvises) expectNamesAndAdvises(imported.error, "centro.xml", c.name);
+  EXPECT_EQ(snapshot(centre.tables()), tablesBefore) << c.name << ": the import changed the tables";
+  EXPECT_EQ(snapshot(bad.parent_path()), itacaBefore) << c.name;
+
+  if (!c.exportSays) return;  // the export reads no template attribute but the code
+  const RunResult exported = runExport(bad, centre.tables());
+  ASSERT_FALSE(exported.finished) << c.name;
+  EXPECT_THAT(exported.error, HasSubstr(c.exportSays)) << c.name;
+  expectSpanish(exported.error, c.name);
+  if (c.exportAdvises) expectNamesAndAdvises(exported.error, "centro.xml", c.name);
+  EXPECT_EQ(snapshot(centre.tables()), tablesBefore) << c.name << ": the export changed the tables";
+  EXPECT_EQ(snapshot(bad.parent_path()), itacaBefore) << c.name << ": the export left a file";
+}
+
+INSTANTIATE_TEST_SUITE_P(Xml, BadDocuments, ::testing::ValuesIn(badDocuments()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Waits for the wording of the messages that do not yet tell the person
+// what to do: the conversion error of the hour list (it names neither the
+// file nor the template), the checks of the root (both runs) and of the
+// template's attributes.
+TEST(BadDocumentsPending, DISABLED_EveryMessageNamesTheFileAndSaysWhatToDo) {
+  for (const BadDocument& c : badDocuments()) {
+    if (c.importAdvises && c.exportAdvises) continue;
+    SampleCentre centre(true);
+    const fs::path bad = centre.dir / "itaca" / "centro.xml";
+    tvitest::writeFile(bad, c.bytes());
+    if (!c.importAdvises) expectNamesAndAdvises(runImport(bad, centre.tables()).error, "centro.xml", c.name);
+    if (!c.exportAdvises) expectNamesAndAdvises(runExport(bad, centre.tables()).error, "centro.xml", c.name);
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+// Every encoding the service reads gives the tables the UTF-8 file gives,
+// byte for byte.
+TEST(GoodEncodings, GiveTheSameTablesAsUtf8) {
+  const SampleCentre centre;
+  const Snapshot expected = snapshot(centre.tables());
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"utf16le", utf16(sampleBytes(), false)},
+      {"utf16be", utf16(sampleBytes(), true)},
+      {"iso-8859-1", oneByte(sampleBytes(), "ISO-8859-1")},
+      {"windows-1252", oneByte(sampleBytes(), "windows-1252")},
+  };
+  for (const auto& c : cases) {
+    tvitest::TempDir dir;
+    tvitest::writeFile(dir / "centro.xml", c.bytes);
+    const RunResult r = runImport(dir / "centro.xml", dir / "QTEMP");
+    ASSERT_TRUE(r.finished) << c.name << ": " << r.error;
+    EXPECT_EQ(snapshot(dir / "QTEMP"), expected) << c.name;
+  }
+}
+
+// A document type declaration may try to pull a file in or to blow up by
+// nested entities; neither is ever expanded.
+TEST(DocumentType, NeitherPullsAnExternalEntityNorExpandsNestedOnes) {
+  tvitest::TempDir dir;
+  tvitest::writeFile(dir / "secreto.txt", "SECRETO-7731");
+  const std::string doctype =
+      "<!DOCTYPE centro [\n"
+      "  <!ENTITY x SYSTEM \"file://" + (dir / "secreto.txt").generic_string() + "\">\n"
+      "  <!ENTITY % p SYSTEM \"file://" + (dir / "secreto.txt").generic_string() + "\"> %p;\n"
+      "  <!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">\n"
+      "  <!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">\n"
+      "  <!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">\n"
+      "  <!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">\n"
+      "]>\n";
+  std::string xml = replaced(sampleBytes(), "<centro ", doctype + "<centro ");
+  xml = replaced(xml, "nombre=\"Núria\"", "nombre=\"&x;\"");
+  xml = replaced(xml, "apellido2=\"Peñalver\"", "apellido2=\"&d;&d;&d;\"");
+  tvitest::writeFile(dir / "centro.xml", xml);
+
+  const RunResult r = runImport(dir / "centro.xml", dir / "QTEMP");
+  ASSERT_TRUE(r.finished) << r.error;
+  auto proft = tvi::bindTable(dir / "QTEMP", tvi::TableId::PROFT, false);
+  proft->open();
+  bool found = false;
+  for (proft->first(); !proft->eof(); proft->next()) {
+    const std::string row = proft->asString("NOMBRE");
+    EXPECT_THAT(row, ::testing::Not(HasSubstr("SECRETO"))) << row;
+    EXPECT_THAT(row, ::testing::Not(HasSubstr("aaaaaaaaaa"))) << row;
+    if (proft->asString("DNI") == "20481736K") {
+      found = true;
+      EXPECT_THAT(row, HasSubstr("&x;"));
+      EXPECT_THAT(row, HasSubstr("&d;"));
+    }
+  }
+  EXPECT_TRUE(found);
+}
+
+// Elements without the attributes the steps read are taken with those
+// values empty, as every missing attribute is: the run finishes, every
+// table reads back, and what had to be passed over is in the report.
+TEST(MissingAttributes, AreReadAsEmptyAndTheRunFinishes) {
+  std::string xml = sampleBytes();
+  xml = replaced(xml, "<docente documento=\"20481736K\" ", "<docente ");
+  xml = replaced(xml, "<aula codigo=\"A101\" ", "<aula ");
+  xml = replaced(xml, "<contenido codigo=\"MAT1E\" curso=\"1001\" ", "<contenido ");
+  xml = replaced(xml, "<curso codigo=\"1001\" ", "<curso ");
+  xml = replaced(xml, "<grupo codigo=\"1ESOA\" ", "<grupo ");
+  xml = replaced(xml, "grupo=\"1ESOB\" ensenanza=\"3\" curso=\"1001\" contenido=", "contenido=");
+  xml = replaced(xml, "<ocupacion codigo=\"GUA\" ", "<ocupacion ");
+  xml = replaced(xml, "<curso_grupo grupo=\"2ESOA\" ", "<curso_grupo ");
+  tvitest::TempDir dir;
+  tvitest::writeFile(dir / "centro.xml", xml);
+
+  SteadyPerson person;
+  person.file = dir / "centro.xml";
+  tvi::WindowState window;
+  window.tablesFolder = dir / "QTEMP";
+  tvi::Report report;
+  tvi::ImportRun run(window, person, report);
+  ASSERT_EQ(run.run(), tvi::Outcome::Finished);
+  EXPECT_FALSE(report.items().empty());
+  for (tvi::TableId id : tvi::importedTables()) {
+    auto table = tvi::bindTable(dir / "QTEMP", id, false);
+    table->open();
+    std::size_t rows = 0;
+    for (table->first(); !table->eof(); table->next()) ++rows;
+    EXPECT_EQ(rows, table->recordCount()) << tvi::tableDef(id).name;
+  }
+}
+
+}  // namespace
+}  // namespace reliability
