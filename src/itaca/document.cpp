@@ -1,5 +1,6 @@
 #include "itaca/document.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include "common/error.h"
 #include "common/text.h"
 #include "itaca/atomic_file.h"
+#include "itaca/collection_filter.h"
 
 namespace tvi {
 
@@ -130,6 +132,14 @@ class StreamWriter : public pugi::xml_writer {
   std::ostream& out_;
 };
 
+// The parser accepts a second root element; XML does not.
+pugi::xml_node secondRoot(const pugi::xml_document& doc) {
+  int roots = 0;
+  for (pugi::xml_node child : doc.children())
+    if (child.type() == pugi::node_element && ++roots == 2) return child;
+  return {};
+}
+
 template <class Visit>
 bool walkPath(pugi::xml_node from, const std::vector<std::string_view>& names, std::size_t level,
               Visit& visit) {
@@ -187,12 +197,32 @@ Document Document::fromBuffer(char* utf8, std::size_t size, const EncodingGuess&
   if (result.status == pugi::status_out_of_memory) throw outOfMemory(name);
   if (!result) throw invalid(statusText(result.status), result.offset);
 
-  // The parser accepts a second root element; XML does not.
-  int roots = 0;
-  for (pugi::xml_node child : document.doc_.children()) {
-    if (child.type() == pugi::node_element && ++roots == 2)
-      throw invalid("tiene más de un elemento raíz", child.offset_debug());
+  if (const pugi::xml_node second = secondRoot(document.doc_))
+    throw invalid("tiene más de un elemento raíz", second.offset_debug());
+  return document;
+}
+
+std::optional<Document> Document::fromFiltered(char* utf8Text, std::size_t size,
+                                               const EncodingGuess& guess, const std::string& name,
+                                               std::span<const std::string_view> collections) {
+  PugiBuffer utf8(utf8Text);
+  const FilterResult filtered = leaveOutCollections(utf8.get(), size, collections);
+  if (!filtered.followed) return std::nullopt;
+  // When the cuts took most of the text, the tree keeps a buffer of what
+  // is left rather than one of the whole file.
+  if (filtered.size < size / 2) {
+    PugiBuffer kept = allocate(filtered.size);
+    std::memcpy(kept.get(), utf8.get(), filtered.size);
+    utf8 = std::move(kept);
   }
+  Document document;
+  document.encoding_ = guess.encoding;
+  document.bom_ = guess.bom;
+  const pugi::xml_parse_result result = document.doc_.load_buffer_inplace_own(
+      utf8.release(), filtered.size, kParseOptions, pugi::encoding_utf8);
+  if (result.status == pugi::status_out_of_memory) throw outOfMemory(name);
+  if (!result || secondRoot(document.doc_)) return std::nullopt;
+  document.leftOut_ = filtered.leftOut;
   return document;
 }
 
@@ -215,6 +245,41 @@ Document Document::load(const fs::path& file) {
   }
 }
 
+Document Document::load(const fs::path& file, std::span<const std::string_view> collections) {
+  if (collections.empty()) return load(file);
+  const std::string name = displayPath(file);
+  try {
+    auto [bytes, size] = readWhole(file);
+    const EncodingGuess guess = guessEncoding(std::string_view(bytes.get(), size));
+    if (!guess.refusal.empty()) throw Error("El archivo " + name + " " + guess.refusal + kAdviceEncoding);
+    auto [utf8, utf8Size] = asUtf8(std::move(bytes), size, guess.encoding);
+    if (auto document = fromFiltered(utf8.release(), utf8Size, guess, name, collections))
+      return std::move(*document);
+  } catch (const std::bad_alloc&) {
+    throw outOfMemory(name);
+  }
+  // A file the filter could not follow, or one the parser refuses: parsed
+  // whole, so its message is the one it always gets.
+  return load(file);
+}
+
+Document Document::parse(std::string_view bytes, const std::string& name,
+                         std::span<const std::string_view> collections) {
+  if (collections.empty()) return parse(bytes, name);
+  try {
+    const EncodingGuess guess = guessEncoding(bytes);
+    if (!guess.refusal.empty()) throw Error("El archivo " + name + " " + guess.refusal + kAdviceEncoding);
+    const std::size_t size = utf8SizeOf(bytes, guess.encoding);
+    PugiBuffer utf8 = allocate(size);
+    convertToUtf8(bytes, guess.encoding, utf8.get());
+    if (auto document = fromFiltered(utf8.release(), size, guess, name, collections))
+      return std::move(*document);
+  } catch (const std::bad_alloc&) {
+    throw outOfMemory(name);
+  }
+  return parse(bytes, name);
+}
+
 Document Document::parse(std::string_view bytes, const std::string& name) {
   try {
     const EncodingGuess guess = guessEncoding(bytes);
@@ -228,7 +293,17 @@ Document Document::parse(std::string_view bytes, const std::string& name) {
   }
 }
 
+void Document::checkLoaded(std::string_view path) const {
+  if (leftOut_.empty()) return;
+  const std::vector<std::string_view> names = splitPath(path);
+  if (names.size() < 2 || names[0] != root().name()) return;
+  if (std::find(leftOut_.begin(), leftOut_.end(), names[1]) != leftOut_.end())
+    throw Error("Error interno: se ha leído la colección \"" + std::string(names[1]) +
+                "\", que no se cargó del archivo.");
+}
+
 std::vector<pugi::xml_node> Document::select(std::string_view path) const {
+  checkLoaded(path);
   std::vector<pugi::xml_node> nodes;
   forEachAt(doc_, path, [&](pugi::xml_node n) {
     nodes.push_back(n);
@@ -238,6 +313,7 @@ std::vector<pugi::xml_node> Document::select(std::string_view path) const {
 }
 
 std::size_t Document::count(std::string_view path) const {
+  checkLoaded(path);
   std::size_t n = 0;
   forEachAt(doc_, path, [&](pugi::xml_node) {
     ++n;
@@ -247,6 +323,7 @@ std::size_t Document::count(std::string_view path) const {
 }
 
 pugi::xml_node Document::selectSingle(std::string_view path) const {
+  checkLoaded(path);
   pugi::xml_node found;
   forEachAt(doc_, path, [&](pugi::xml_node n) {
     found = n;

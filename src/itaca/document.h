@@ -22,6 +22,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +48,21 @@ class Document {
   static Document load(const std::filesystem::path& file);
   // Parses a document held in memory (tests, fuzzing); same rules as load.
   static Document parse(std::string_view bytes, const std::string& name = "documento");
+
+  // Same, but of the root element's children only those named in
+  // `collections` enter the tree; the others are checked as the rest is and
+  // then left out, so a file's bulk (pupils, families, absences) costs no
+  // memory. Every top-level node and the root with its attributes are kept.
+  // A file that loads whole loads so too, and one that does not gives the
+  // same message. Reading a path through a child left out is an error, so
+  // a run that reads a collection it did not ask for fails loudly.
+  static Document load(const std::filesystem::path& file,
+                       std::span<const std::string_view> collections);
+  static Document parse(std::string_view bytes, const std::string& name,
+                        std::span<const std::string_view> collections);
+
+  // The names of the root's children left out of the tree, each once.
+  const std::vector<std::string>& leftOut() const { return leftOut_; }
 
   // The elements at an absolute path, in document order; possibly none.
   std::vector<pugi::xml_node> select(std::string_view path) const;
@@ -76,10 +93,19 @@ class Document {
   static Document fromBuffer(char* utf8, std::size_t size, const EncodingGuess& guess,
                              const std::string& name,
                              const std::function<std::string()>& original);
+  // The same over a buffer the filter has cut; nothing when the parser
+  // refuses it (the caller then parses the original whole for the message).
+  // Takes the buffer over on every path.
+  static std::optional<Document> fromFiltered(char* utf8, std::size_t size, const EncodingGuess& guess,
+                                              const std::string& name,
+                                              std::span<const std::string_view> collections);
+  // Throws when `path` goes through a child of the root left out.
+  void checkLoaded(std::string_view path) const;
 
   pugi::xml_document doc_;
   XmlEncoding encoding_ = XmlEncoding::Utf8;
   bool bom_ = false;
+  std::vector<std::string> leftOut_;
 };
 
 // The value of an attribute, trimmed of characters 0 to 32; empty text when
