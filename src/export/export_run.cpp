@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -14,6 +15,8 @@
 #include "export/local_time.h"
 #include "import/chooser.h"
 #include "import/dias_horas.h"
+#include "import/unexpected_failure.h"
+#include "itaca/collections.h"
 #include "tables/catalogue.h"
 #include "tables/table.h"
 
@@ -75,11 +78,68 @@ void setAttr(pugi::xml_node node, const char* name, const std::string& value) {
 }
 
 
-void readDayAndHour(Table& soluc, SolucRow& row) {
+// What to do about a SOLUC the export cannot read: Velmaran writes it.
+constexpr const char* kSolveAgain =
+    "Vuelva a resolver el horario en Velmaran para que escriba de nuevo SOLUC y repita la "
+    "exportación.";
+
+std::unique_ptr<Table> openSoluc(const fs::path& folder) {
+  auto soluc = bindTable(folder, TableId::SOLUC, true);
+  try {
+    soluc->open();
+  } catch (const DamagedTable& e) {
+    throw DamagedTable(std::string(e.what()) + " " + kSolveAgain);
+  }
+  return soluc;
+}
+
+// A field of SOLUC's current row, read by `read`. A failure is told as
+// SOLUC's: a missing field as the table says it, a value that does not read
+// with its field and row; both with what to do.
+template <class Read>
+auto solucField(const Table& soluc, const char* field, Read read) -> decltype(read(field)) {
+  try {
+    return read(field);
+  } catch (const Error& e) {
+    std::string text = e.what();
+    if (soluc.hasField(field))
+      text += " (campo " + std::string(field) + " de la fila " + std::to_string(soluc.recNo()) +
+              " de SOLUC).";
+    throw Error(text + " " + kSolveAgain);
+  }
+}
+
+std::string solucText(const Table& soluc, const char* field) {
+  return solucField(soluc, field, [&](const char* f) { return soluc.asString(f); });
+}
+
+// Reads SOLUC's current row as the pass of class rows (`classes`) or of
+// occupation rows needs it, in the order the passes have always read it;
+// false, after ASIG and TAREA, for a row of the other pass.
+bool readSolucRow(const Table& soluc, bool classes, SolucRow& row) {
+  row.asig = solucText(soluc, "ASIG");
+  row.tarea = solucText(soluc, "TAREA");
+  if ((row.asig != row.tarea) != classes) return false;
+  row.classRow = classes;
   row.recNo = soluc.recNo();
-  row.dia = soluc.asInteger("DIA");
-  row.hora = soluc.asFloat("HORA");
-  row.horaText = soluc.asString("HORA");
+  row.dia = solucField(soluc, "DIA", [&](const char* f) { return soluc.asInteger(f); });
+  row.hora = solucField(soluc, "HORA", [&](const char* f) { return soluc.asFloat(f); });
+  row.horaText = solucText(soluc, "HORA");
+  if (classes) row.codgrupo = solucText(soluc, "CODGRUPO");
+  row.prof = solucText(soluc, "PROF");
+  if (classes) row.aula = solucText(soluc, "AULA");
+  return true;
+}
+
+// Reads every row as both passes will, so that a SOLUC they could not read
+// stops the run before DIASHORAST is rebuilt.
+void checkSolucReads(Table& soluc) {
+  for (const bool classes : {true, false}) {
+    for (soluc.first(); !soluc.eof(); soluc.next()) {
+      SolucRow row;
+      readSolucRow(soluc, classes, row);
+    }
+  }
 }
 
 // Runs a cleanup when the scope is left, by a failure too.
@@ -135,7 +195,9 @@ ExportRun::~ExportRun() = default;
 void ExportRun::openTables() {
   closeTables();
   auto tables = std::make_unique<Tables>();
-  for (std::size_t i = 0; i < kOpenOrder.size(); ++i) {
+  static_assert(kOpenOrder[0] == TableId::SOLUC);
+  tables->inOrder[0] = soluc_ ? std::move(soluc_) : openSoluc(window_.tablesFolder);
+  for (std::size_t i = 1; i < kOpenOrder.size(); ++i) {
     tables->inOrder[i] = bindTable(window_.tablesFolder, kOpenOrder[i], true);
     tables->inOrder[i]->open();
   }
@@ -184,6 +246,26 @@ Outcome ExportRun::run() {
     return Outcome::MissingInput;
   }
 
+  try {
+    exportDocument();
+  } catch (const Error&) {
+    throw;
+  } catch (const std::exception&) {
+    DocXML = Document();  // the memory it holds may be what the message needs
+    throwUnexpectedFailure("exportar el horario del archivo", window_.FFicheroXML, {});
+  }
+
+  report_.setCount("filas_soluc", summary_.filasSoluc);
+  report_.setCount("horario_grupo", summary_.horariosGrupo);
+  report_.setCount("horario_ocupacion", summary_.horariosOcupacion);
+  report_.setCount("filas_saltadas", summary_.filasSaltadas);
+
+  window_.ResultadoTransformacion = 1;
+  ui_.message(kFinalizado);
+  return Outcome::Finished;
+}
+
+void ExportRun::exportDocument() {
   std::optional<Document> loaded;
   {
     ChooserModel chooser(2, window_.language, window_.FFicheroXML, window_.tablesFolder);
@@ -197,37 +279,35 @@ Outcome ExportRun::run() {
 
   // The document is read and checked before the slot table is rebuilt, so
   // that a file that cannot be exported leaves every table as it was.
-  DocXML = loaded ? std::move(*loaded) : Document::load(window_.FFicheroXML);
+  DocXML = loaded ? std::move(*loaded) : Document::load(window_.FFicheroXML, kCollectionsRead);
   if (!DocXML.selectSingle("/centro")) {
     throw Error("El fichero " + pathText(window_.FFicheroXML) +
-                " no es un documento de ITACA: le falta el elemento raíz \"centro\".");
+                " no es un documento de ITACA: le falta el elemento raíz \"centro\". " +
+                kCheckItacaFile);
   }
   fullCodes_ = std::make_unique<FullCodes>(DocXML);
 
-  checkHourList(window_.ListBoxPlanti);
+  checkTemplateHours(window_.ListBoxPlanti, window_.FPlantilla, window_.FFicheroXML);
+
+  // SOLUC is opened, and read as the passes will read it, before the slot
+  // table is rebuilt: a SOLUC that cannot be exported leaves DIASHORAST as
+  // it was. It stays held from here to the end of the passes.
+  OnExit releaseSoluc([this] { soluc_.reset(); });
+  soluc_ = openSoluc(window_.tablesFolder);
+  checkSolucReads(*soluc_);
+
   crearDiasHoras(window_.tablesFolder, window_.ListBoxPlanti, window_.FPlantilla,
                  window_.language);
 
-  {
-    BusyCursor busy(ui_);
-    OnExit closeOnFailure([this] { tables_.reset(); });
-    openTables();
-    buildDocument();
-    closeTables();
+  BusyCursor busy(ui_);
+  OnExit closeOnFailure([this] { tables_.reset(); });
+  openTables();
+  buildDocument();
+  closeTables();
 
-    const fs::path output = exportOutputPath(window_.FFicheroXML);
-    DocXML.save(output);
-    output_ = output;
-  }
-
-  report_.setCount("filas_soluc", summary_.filasSoluc);
-  report_.setCount("horario_grupo", summary_.horariosGrupo);
-  report_.setCount("horario_ocupacion", summary_.horariosOcupacion);
-  report_.setCount("filas_saltadas", summary_.filasSaltadas);
-
-  window_.ResultadoTransformacion = 1;
-  ui_.message(kFinalizado);
-  return Outcome::Finished;
+  const fs::path output = exportOutputPath(window_.FFicheroXML);
+  DocXML.save(output);
+  output_ = output;
 }
 
 void ExportRun::buildDocument() {
@@ -270,14 +350,7 @@ void ExportRun::EscribirHorariosGrupo(pugi::xml_node collection) {
 
   for (soluc.first(); !soluc.eof(); soluc.next()) {
     SolucRow row;
-    row.asig = soluc.asString("ASIG");
-    row.tarea = soluc.asString("TAREA");
-    if (row.asig == row.tarea) continue;  // an occupation: the other pass
-    row.classRow = true;
-    readDayAndHour(soluc, row);
-    row.codgrupo = soluc.asString("CODGRUPO");
-    row.prof = soluc.asString("PROF");
-    row.aula = soluc.asString("AULA");
+    if (!readSolucRow(soluc, /*classes=*/true, row)) continue;  // an occupation: the other pass
     ++summary_.filasSoluc;
 
     if (skippedForZero(row)) continue;
@@ -362,11 +435,7 @@ void ExportRun::EscribirHorariosOcupaciones(pugi::xml_node collection) {
 
   for (soluc.first(); !soluc.eof(); soluc.next()) {
     SolucRow row;
-    row.asig = soluc.asString("ASIG");
-    row.tarea = soluc.asString("TAREA");
-    if (row.asig != row.tarea) continue;  // a class: the group pass
-    readDayAndHour(soluc, row);
-    row.prof = soluc.asString("PROF");
+    if (!readSolucRow(soluc, /*classes=*/false, row)) continue;  // a class: the group pass
     ++summary_.filasSoluc;
 
     if (skippedForZero(row)) continue;

@@ -12,6 +12,13 @@
 // - a file that does not load, or has no root "centro", or an hour list
 //   that does not read as numbers, stops the run before any table is
 //   touched;
+// - SOLUC is opened and every row read as the passes read it before
+//   DIASHORAST is rebuilt, so a SOLUC that is damaged, lacks a field or
+//   holds a DIA or HORA that does not read stops the run with DIASHORAST as
+//   it was; the message names SOLUC (and the row, for a value) and asks for
+//   the timetable to be solved again;
+// - a failure that is not an Error (memory exhausted) leaves as an Error in
+//   Spanish naming the file;
 // - the eight tables are closed and the busy cursor restored on every path
 //   out of the run, failures included;
 // - the output is saved atomically (no partial file, an earlier output
@@ -89,8 +96,9 @@ class ExportRun {
   void EscribirHorariosOcupaciones(pugi::xml_node collection);
 
   // The eight tables, opened exclusively in the order SOLUC, GRUPOST,
-  // CURSOST, PROFT, AULAT, ASIGNOMT, DIASHORAST, ASIGT; closed in the same
-  // order. A failure while opening closes those opened before it.
+  // CURSOST, PROFT, AULAT, ASIGNOMT, DIASHORAST, ASIGT (SOLUC already held
+  // when the run has checked it); closed in the same order. A failure while
+  // opening closes those opened before it.
   void openTables();
   void closeTables();
   bool tablesOpen() const;
@@ -99,6 +107,8 @@ class ExportRun {
 
  private:
   struct Tables;
+  // Everything from the chooser to the saved output.
+  void exportDocument();
   void buildDocument();
   void skip(const char* kind, const std::string& row, const std::string& why);
   // True (and reported) when a SOLUC row's DIA or HORA is 0; both passes
@@ -112,6 +122,9 @@ class ExportRun {
   std::filesystem::path output_;
   Summary summary_;
   std::unique_ptr<Tables> tables_;
+  // SOLUC from its check before DIASHORAST is rebuilt until openTables()
+  // takes it over.
+  std::unique_ptr<Table> soluc_;
   std::unique_ptr<FullCodes> fullCodes_;
 };
 

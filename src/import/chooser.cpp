@@ -6,6 +6,7 @@
 #include "app/window_state.h"
 #include "common/error.h"
 #include "common/text.h"
+#include "itaca/collections.h"
 #include "tables/catalogue.h"
 #include "tables/table.h"
 
@@ -132,7 +133,7 @@ void ChooserModel::activate() {
   }
   languageText = mainLanguage_;
   if (!shared_) {
-    DocPlantillas = Document::load(ficheroXML_);
+    DocPlantillas = Document::load(ficheroXML_, kCollectionsRead);
     loadedByLastActivation_ = true;
   }
   const auto templates = document().select(kTemplatesPath);

@@ -124,6 +124,20 @@ void checkHourList(const std::vector<std::string>& hours) {
   for (const std::string& line : hours) readSlot(line);
 }
 
+void checkTemplateHours(const std::vector<std::string>& hours, const std::string& plantilla,
+                        const std::filesystem::path& file) {
+  for (const std::string& line : hours) {
+    try {
+      readSlot(line);
+    } catch (const Error& e) {
+      const std::u8string name = file.filename().u8string();
+      throw Error(std::string(e.what()) + " (hora «" + trimmed(line) + "» de la plantilla horaria «" +
+                  plantilla + "» del archivo «" + std::string(name.begin(), name.end()) + "»). " +
+                  kCheckItacaFile);
+    }
+  }
+}
+
 void crearDiasHoras(const std::filesystem::path& folder, const std::vector<std::string>& hours,
                     const std::string& plantilla, const std::string& language) {
   // Every line is read before the old table goes: a bad line must not leave

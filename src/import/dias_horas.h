@@ -18,6 +18,17 @@ namespace tvi {
 // Lines are UTF-8; positions count the characters of the line.
 void checkHourList(const std::vector<std::string>& hours);
 
+// The same check, for the hour list a run took from template `plantilla`
+// (UTF-8) of the ITACA file `file`: the conversion error is followed by the
+// hour it comes from, the template and the file's name, and by what to do
+// (check the file, or export it again from ITACA).
+void checkTemplateHours(const std::vector<std::string>& hours, const std::string& plantilla,
+                        const std::filesystem::path& file);
+
+// What to do about an ITACA file the runs cannot use, after the reason.
+inline constexpr const char* kCheckItacaFile =
+    "Compruebe que es el archivo que exportó ITACA o vuelva a exportarlo.";
+
 // Deletes and re-creates DIASHORAST in `folder`: seven rows per line of the
 // hour list (hour by hour, Monday to Sunday). Day names are Castilian when
 // `language` is exactly "CASTELLANO", Valencian otherwise. `plantilla` and

@@ -1,12 +1,15 @@
 #include "import/import_run.h"
 
 #include <algorithm>
+#include <exception>
 #include <system_error>
 
 #include "common/error.h"
 #include "import/chooser.h"
 #include "import/dias_horas.h"
 #include "import/staging.h"
+#include "import/unexpected_failure.h"
+#include "itaca/collections.h"
 #include "tables/catalogue.h"
 #include "tables/table.h"
 
@@ -23,6 +26,23 @@ std::string shownPath(const std::filesystem::path& p) {
 
 bool hasAttribute(const pugi::xml_node& node, const char* name) {
   return static_cast<bool>(node.attribute(name));
+}
+
+constexpr const char* kNoTableChanged = "No se ha modificado ninguna tabla.";
+
+// A failure of a step, as the person should read it: the tables are being
+// built in a working folder the person never sees, so the message names
+// the tables folder instead, and says that no table changed, which the
+// staging guarantees.
+Error asLiveFailure(const Error& e, const std::filesystem::path& staging,
+                    const std::filesystem::path& live) {
+  std::string text = e.what();
+  const std::string from = shownPath(staging), to = shownPath(live);
+  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  text += std::string(" ") + kNoTableChanged;
+  if (dynamic_cast<const MissingFile*>(&e)) return MissingFile(text);
+  return Error(text);
 }
 
 }  // namespace
@@ -43,44 +63,63 @@ Outcome ImportRun::run() {
     return Outcome::MissingInput;
   }
 
+  bool replaced = false;  // whether the live tables are the new ones
+  try {
+    convert(replaced);
+    window_.ResultadoTransformacion = 1;
+    ui_.message("Proceso finalizado");
+  } catch (const Error&) {
+    throw;
+  } catch (const std::exception&) {
+    DocXML = Document();  // the memory it holds may be what the message needs
+    throwUnexpectedFailure("importar el archivo", window_.FFicheroXML,
+                           replaced ? std::string() : kNoTableChanged);
+  }
+  return Outcome::Finished;
+}
+
+void ImportRun::convert(bool& replaced) {
   // Everything that could stop the run halfway is settled before a table
   // is touched.
   loadDocument();
   settleTemplate();
   ui_.templateSettled(window_.FPlantilla);
-  checkHourList(window_.ListBoxPlanti);
+  try {
+    checkTemplateHours(window_.ListBoxPlanti, window_.FPlantilla, window_.FFicheroXML);
+  } catch (const Error& e) {
+    throw Error(std::string(e.what()) + " " + kNoTableChanged);
+  }
   prepareFolder();
 
-  {
-    BusyCursor busy(ui_);
-    // The steps build the tables aside; the live ones are replaced only
-    // when all ten have finished, so a failure changes no table.
-    StagedTables::checkNotInUse(folder);
-    const std::filesystem::path live = folder;
-    StagedTables staged(live);
-    folder = staged.folder();
-    try {
-      runSteps();
-      countRecords();
-      folder = live;
-      staged.commit();
-    } catch (...) {
-      folder = live;
-      throw;
-    }
+  BusyCursor busy(ui_);
+  // The steps build the tables aside; the live ones are replaced only
+  // when all ten have finished, so a failure changes no table.
+  StagedTables::checkNotInUse(folder);
+  const std::filesystem::path live = folder;
+  StagedTables staged(live);
+  folder = staged.folder();
+  try {
+    runSteps();
+    countRecords();
+  } catch (const Error& e) {
+    folder = live;
+    throw asLiveFailure(e, staged.folder(), live);
+  } catch (...) {
+    folder = live;
+    throw;
   }
-  window_.ResultadoTransformacion = 1;
-  ui_.message("Proceso finalizado");
-  return Outcome::Finished;
+  folder = live;
+  staged.commit();
+  replaced = true;
 }
 
 void ImportRun::loadDocument() {
-  DocXML = Document::load(window_.FFicheroXML);
+  DocXML = Document::load(window_.FFicheroXML, kCollectionsRead);
   const std::string root = DocXML.root().name();
   if (root != "centro")
     throw Error("El archivo «" + shownPath(window_.FFicheroXML.filename()) +
                 "» no es una exportación de ITACA: su elemento raíz es «" + root +
-                "» y debería ser «centro». No se ha modificado ninguna tabla.");
+                "» y debería ser «centro». " + kCheckItacaFile + " " + kNoTableChanged);
 }
 
 void ImportRun::settleTemplate() {
@@ -88,15 +127,16 @@ void ImportRun::settleTemplate() {
   const std::string file = "«" + shownPath(window_.FFicheroXML.filename()) + "»";
   if (templates.empty())
     throw Error("El archivo " + file +
-                " no contiene ninguna plantilla horaria (elemento «plantilla_horario»). "
-                "No se ha modificado ninguna tabla.");
+                " no contiene ninguna plantilla horaria (elemento «plantilla_horario»). " +
+                kCheckItacaFile + " " + kNoTableChanged);
 
   if (templates.size() < 2) {
     const pugi::xml_node& only = templates.front();
     for (const char* name : {"codigo", "turno"})
       if (!hasAttribute(only, name))
         throw Error("La plantilla horaria del archivo " + file + " no tiene el atributo «" +
-                    name + "», sin el cual no se puede importar. No se ha modificado ninguna tabla.");
+                    name + "», sin el cual no se puede importar. " + kCheckItacaFile + " " +
+                    kNoTableChanged);
     window_.FPlantilla = attr(only, "codigo");
     window_.FTurno = attr(only, "turno");
     // The hours follow the chooser's rule here too: otherwise the week
@@ -111,7 +151,7 @@ void ImportRun::settleTemplate() {
   if (!usable)
     throw Error("Ninguna plantilla horaria del archivo " + file +
                 " tiene a la vez los atributos «codigo» y «turno», sin los cuales no se puede "
-                "importar. No se ha modificado ninguna tabla.");
+                "importar. " + kCheckItacaFile + " " + kNoTableChanged);
 
   window_.FPlantilla.clear();
   ChooserModel chooser(0, window_.language, window_.FFicheroXML, folder);

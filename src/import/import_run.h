@@ -9,6 +9,11 @@
 // ten steps run, with the busy cursor shown (and restored when a step
 // fails).
 //
+// A failure before the tables are replaced says so ("No se ha modificado
+// ninguna tabla.") and names the tables folder, never the working folder
+// the steps build in. A failure that is not an Error (memory exhausted)
+// leaves as an Error in Spanish naming the file.
+//
 // The steps work on ANSI text: every value from the document goes through
 // toAnsi() before it is compared or stored. They read and write the tables
 // in `folder` only, so the folder can be swapped for a staging one.
@@ -72,6 +77,9 @@ class ImportRun {
   // through the chooser when the file holds several templates.
   void settleTemplate();
   void prepareFolder();
+  // From the loaded document to the replaced tables; `replaced` is set once
+  // the live tables are the new ones.
+  void convert(bool& replaced);
   void runSteps();
   void countRecords();
 

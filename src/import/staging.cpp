@@ -41,7 +41,8 @@ StagedTables::StagedTables(fs::path liveFolder) : live_(std::move(liveFolder)) {
     }
   }
   throw Error("No se puede crear una carpeta de trabajo en «" + shown(live_) +
-              "». No se ha modificado ninguna tabla.");
+              "». Compruebe que tiene permiso de escritura en la carpeta y vuelva a intentarlo. "
+              "No se ha modificado ninguna tabla.");
 }
 
 StagedTables::~StagedTables() {
@@ -65,7 +66,8 @@ void StagedTables::checkNotInUse(const fs::path& liveFolder) {
                     "programa que la tenga abierta) y vuelva a intentarlo. No se ha modificado "
                     "ninguna tabla.");
       throw Error("No se puede abrir la tabla " + name + " («" + shown(file) + "»): " +
-                  e.reason() + ". No se ha modificado ninguna tabla.");
+                  e.reason() + ". Compruebe que tiene permiso para modificarla y vuelva a "
+                  "intentarlo. No se ha modificado ninguna tabla.");
     }
   }
 }
@@ -78,38 +80,41 @@ void StagedTables::commit() {
   fs::create_directory(previous, ec);
   if (ec)
     throw Error("No se puede escribir en la carpeta de las tablas «" + shown(live_) + "» (" +
-                fileErrorReason(ec) + "). No se ha modificado ninguna tabla.");
+                fileErrorReason(ec) +
+                "). Compruebe que tiene permiso de escritura y espacio libre en el disco. "
+                "No se ha modificado ninguna tabla.");
 
-  // Every rename done so far, so that a failure can walk them back.
-  std::vector<Move> done;
-  auto move = [&](const fs::path& from, const fs::path& to) {
-    std::error_code moveError;
-    fs::rename(from, to, moveError);
-    if (moveError) {
-      undo(done);
-      throw Error("No se han podido sustituir las tablas de «" + shown(live_) + "» (" +
-                  fileErrorReason(moveError) +
-                  "). Se han dejado las tablas anteriores tal como estaban; compruebe que tiene "
-                  "permiso de escritura en la carpeta y vuelva a intentarlo.");
-    }
-    done.push_back({from, to});
-  };
-
+  // Every rename is planned before the first one is done: once the live
+  // folder starts to change nothing may fail but a rename, which is walked
+  // back (a failed allocation halfway would leave the folder half replaced).
+  std::vector<Move> plan;
   for (TableId id : importedTables()) {
     const std::string name = tableDef(id).name;
     // The live files of this table, whatever the case of their names.
     for (const char* ext : {".DBF", ".MDX"}) {
       for (const fs::path& old : fileio::findAllNoCase(live_, name + ext))
-        move(old, previous / old.filename());
+        plan.push_back({old, previous / old.filename()});
     }
-    move(tableFile(staging_, id), live_ / (name + ".DBF"));
+    plan.push_back({tableFile(staging_, id), live_ / (name + ".DBF")});
+  }
+
+  for (std::size_t done = 0; done < plan.size(); ++done) {
+    std::error_code moveError;
+    fs::rename(plan[done].from, plan[done].to, moveError);
+    if (moveError) {
+      undo(plan, done);
+      throw Error("No se han podido sustituir las tablas de «" + shown(live_) + "» (" +
+                  fileErrorReason(moveError) +
+                  "). Se han dejado las tablas anteriores tal como estaban; compruebe que tiene "
+                  "permiso de escritura en la carpeta y vuelva a intentarlo.");
+    }
   }
 }
 
-void StagedTables::undo(const std::vector<Move>& done) {
-  for (auto it = done.rbegin(); it != done.rend(); ++it) {
+void StagedTables::undo(const std::vector<Move>& plan, std::size_t done) {
+  while (done-- > 0) {
     std::error_code ec;
-    fs::rename(it->to, it->from, ec);
+    fs::rename(plan[done].to, plan[done].from, ec);
   }
 }
 

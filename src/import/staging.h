@@ -40,7 +40,8 @@ class StagedTables {
   struct Move {
     std::filesystem::path from, to;
   };
-  void undo(const std::vector<Move>& done);
+  // Walks back the first `done` renames of `plan`, the last one first.
+  static void undo(const std::vector<Move>& plan, std::size_t done);
 
   std::filesystem::path live_;
   std::filesystem::path staging_;

@@ -31,7 +31,7 @@ struct Layout {
 
 // Reads the header of a whole file held in `bytes` and checks that it is
 // consistent with the file's length: every record the header announces is
-// inside `bytes`, and every field inside its record. Throws Error
+// inside `bytes`, and every field inside its record. Throws DamagedTable
 // "La tabla NAME (FILE) está dañada: ..." otherwise.
 Layout parseLayout(std::string_view bytes, const std::string& tableName,
                    const std::filesystem::path& file);

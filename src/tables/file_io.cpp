@@ -396,6 +396,7 @@ Date today() {
 }
 
 void removeQuietly(const std::filesystem::path& file) {
+  if (g_readOnly) return;  // a read-only disk keeps its files, as the real one does
   std::error_code ec;
   std::filesystem::remove(file, ec);
 }

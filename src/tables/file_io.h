@@ -94,7 +94,8 @@ namespace testing {
 // over writes what fits and fails as on a full disk. Overwriting bytes a
 // file already holds is unaffected. std::nullopt lifts the limit.
 void setSpaceLeft(std::optional<std::uint64_t> bytes);
-// Simulates a read-only disk: every write, truncation and creation fails.
+// Simulates a read-only disk: every write, truncation and creation fails,
+// and removeQuietly() leaves the file where it is.
 void setReadOnly(bool readOnly);
 }  // namespace testing
 

@@ -406,6 +406,12 @@ std::string tableLabel(const std::string& name, const std::filesystem::path& fil
   return "La tabla " + name + " (" + displayPath(file) + ")";
 }
 
+// What to do when a table cannot be created in its folder, whatever the
+// system's reason.
+constexpr const char* kCheckTablesFolder =
+    "Compruebe que la carpeta existe, que no es de solo lectura y que le queda espacio libre, "
+    "y vuelva a intentarlo.";
+
 std::string writeFailureMessage(const std::string& name, const std::filesystem::path& file,
                                 const std::string& reason) {
   return "No se pudo escribir en la tabla " + name + " (" + displayPath(file) + "): " + reason +
@@ -421,7 +427,7 @@ std::string writeFailureMessage(const std::string& name, const std::filesystem::
 dbf::Layout dbf::parseLayout(std::string_view bytes, const std::string& tableName,
                              const std::filesystem::path& file) {
   auto damaged = [&](const std::string& reason) {
-    return Error(tableLabel(tableName, file) + " está dañada: " + reason + ".");
+    return DamagedTable(tableLabel(tableName, file) + " está dañada: " + reason + ".");
   };
   if (bytes.empty()) throw damaged("el archivo está vacío");
   if (bytes.size() < 32)
@@ -652,7 +658,7 @@ void Table::create() {
   } catch (const fileio::FileIoError& e) {
     if (e.kind() == fileio::FailureKind::Locked) throw Error(lockedMessage(label));
     throw Error("No se pudo crear la tabla " + label + " (" + displayPath(target) +
-                "): " + e.reason() + ".");
+                "): " + e.reason() + ". " + kCheckTablesFolder);
   }
 }
 

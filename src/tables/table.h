@@ -19,6 +19,11 @@
 // field reads back without its right-hand padding blanks; a numeric field
 // read as text gives the number without padding ("3", "2.5").
 //
+// A header that repeats a field name (another program may write one) is
+// read as it stands: fields() lists every field, and by name a field is the
+// first of that name, whatever the letter case; a later one keeps its bytes
+// on edit and is blank in an appended record.
+//
 // Navigation visits the records not deleted, in physical order. Record
 // numbers are 1-based physical positions and stay fixed until pack.
 //
@@ -28,7 +33,9 @@
 // per set of key fields, with the same result as a scan from the first
 // record: the first match in physical order, deleted records never found.
 //
-// Failures throw Error with a message naming the table.
+// Failures throw Error with a message naming the table; a file whose bytes
+// do not make a dBase table throws DamagedTable, so that a caller can say
+// what to do about the file that holds them.
 
 #include <cstdint>
 #include <filesystem>
@@ -38,7 +45,16 @@
 #include <string_view>
 #include <vector>
 
+#include "common/error.h"
+
 namespace tvi {
+
+// "La tabla NAME (FILE) está dañada: <reason>." Opening such a file never
+// reads past its end.
+class DamagedTable : public Error {
+ public:
+  using Error::Error;
+};
 
 enum class FieldType : char {
   Character = 'C',

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <regex>
 #include <set>
 #include <string>
@@ -553,24 +554,43 @@ TEST(ExportRun, AMissingFileOrSolucEndsTheRunWithItsMessage) {
 // ---------------------------------------------------------------------------
 // Failures: before any table is touched, or after the tables are open.
 
-TEST(ExportRun, ABadDocumentOrHourListStopsTheRunBeforeAnyTableIsTouched) {
+// SOLUC is checked before the slot table is rebuilt: with template P2
+// chosen, a rebuild would change DIASHORAST.
+TEST(ExportRun, ABadDocumentHourListOrSolucStopsTheRunBeforeAnyTableIsTouched) {
+  const Soluc row = {"MAT", "*479", 1, 1, "1ESA", "GLA", "A1"};
+  const auto solucWithout = [row](const char* field) {
+    return [row, field](const SmallCentre& c) {
+      tvitest::writeSoluc(c.tables(), {row, row}, tvi::FieldType::Float, "SOLUC", field);
+    };
+  };
   struct Case {
     const char* name;
     std::string xml;
     std::optional<std::string> typed;
     const char* messagePart;
+    std::function<void(const SmallCentre&)> spoil = [](const SmallCentre&) {};
   };
   const Case cases[] = {
       {"not well-formed", "<?xml version=\"1.0\"?><centro codigo=\"1\"><aulas></centro>",
        std::nullopt, ""},
       {"another root", "<?xml version=\"1.0\"?><escuela codigo=\"1\"/>", std::nullopt,
-       "\"centro\""},
-      {"hour that does not read", centreXml(), "P3", "no es un valor entero válido"},
+       "\"centro\". Compruebe que es el archivo que exportó ITACA o vuelva a exportarlo."},
+      {"hour that does not read", centreXml(), "P3", "no es un valor entero válido (hora «"},
+      {"SOLUC without DIA", centreXml(), "P2", "no tiene el campo DIA. Vuelva a resolver el horario",
+       solucWithout("DIA")},
+      {"SOLUC without AULA", centreXml(), "P2", "no tiene el campo AULA. Vuelva a resolver",
+       solucWithout("AULA")},
+      {"SOLUC damaged", centreXml(), "P2", "está dañada",
+       [](const SmallCentre& c) {
+         const auto soluc = tvi::tableFile(c.tables(), TableId::SOLUC);
+         tvitest::writeFile(soluc, tvitest::readFile(soluc).substr(0, 40));
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SmallCentre centre;
     tvitest::writeFile(centre.input(), c.xml);
+    c.spoil(centre);
     centre.ui.typedCode = c.typed;
     centre.window.ResultadoTransformacion = 7;
     const std::string slots = tvitest::readFile(centre.diasHoras());
@@ -586,14 +606,12 @@ TEST(ExportRun, ABadDocumentOrHourListStopsTheRunBeforeAnyTableIsTouched) {
 }
 
 TEST(ExportRun, AFailureAfterTheTablesAreOpenClosesThemAndLeavesNoOutput) {
-  enum class Fault { SolucWithoutDia, GruposMissing, OutputIsAFolder };
-  for (const Fault fault : {Fault::SolucWithoutDia, Fault::GruposMissing, Fault::OutputIsAFolder}) {
+  enum class Fault { GruposMissing, OutputIsAFolder };
+  for (const Fault fault : {Fault::GruposMissing, Fault::OutputIsAFolder}) {
     SCOPED_TRACE(static_cast<int>(fault));
     SmallCentre centre;
     centre.window.ResultadoTransformacion = 7;
-    const std::vector<Soluc> rows = {{"MAT", "*479", 1, 1, "1ESA", "GLA", "A1"}};
-    tvitest::writeSoluc(centre.tables(), rows, tvi::FieldType::Float, "SOLUC",
-                        fault == Fault::SolucWithoutDia ? "DIA" : "");
+    tvitest::writeSoluc(centre.tables(), {{"MAT", "*479", 1, 1, "1ESA", "GLA", "A1"}});
     if (fault == Fault::GruposMissing)
       std::filesystem::remove(tvi::tableFile(centre.tables(), TableId::GRUPOST));
     if (fault == Fault::OutputIsAFolder) {

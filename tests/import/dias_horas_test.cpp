@@ -56,6 +56,21 @@ TEST(HourList, TheFirstTextThatDoesNotReadIsNamed) {
                                       tvi::hourLine("10", "14:05", "15:00")}));
 }
 
+// The runs' form of the check says where the text comes from and what to do.
+TEST(HourList, OfATemplateNamesTheHourTheTemplateAndTheFile) {
+  const Strings hours = {tvi::hourLine("1", "08:00", "08:55"), tvi::hourLine("2", "09:00", "9:55")};
+  try {
+    tvi::checkTemplateHours(hours, "P-Ñ1", fs::path("itaca") / "centro.xml");
+    ADD_FAILURE() << "accepted";
+  } catch (const tvi::Error& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "'9:' no es un valor entero válido (hora «2 de 09:00 a 9:55» de la plantilla horaria "
+              "«P-Ñ1» del archivo «centro.xml»). Compruebe que es el archivo que exportó ITACA o "
+              "vuelva a exportarlo.");
+  }
+  EXPECT_NO_THROW(tvi::checkTemplateHours({hours[0]}, "P-Ñ1", "centro.xml"));
+}
+
 Strings hourList(const std::vector<std::string>& orders) {
   Strings lines;
   for (std::size_t i = 0; i < orders.size(); ++i) {

@@ -60,10 +60,6 @@ struct BadDocument {
   std::function<std::string()> bytes;
   const char* importSays;  // a piece of the import's message
   const char* exportSays;  // and of the export's
-  // Whether the message already tells the person what to do; the others
-  // wait for their wording (see the disabled test below).
-  bool importAdvises = true;
-  bool exportAdvises = true;
 };
 
 const std::vector<BadDocument>& badDocuments() {
@@ -77,8 +73,7 @@ const std::vector<BadDocument>& badDocuments() {
       {"solo_blancos", [] { return std::string("\xEF\xBB\xBF  \r\n"); }, "no tiene elemento raíz",
        "no tiene elemento raíz"},
       {"otra_raiz", [] { return std::string("<?xml version=\"1.0\"?>\n<alumnos><alumno nia=\"1\"/></alumnos>\n"); },
-       "no es una exportación de ITACA: su elemento raíz es «alumnos»", "le falta el elemento raíz",
-       false, false},
+       "no es una exportación de ITACA: su elemento raíz es «alumnos»", "le falta el elemento raíz"},
       {"utf16_declarado_sin_serlo", [] { return replaced(sampleBytes(), "encoding=\"UTF-8\"", "encoding=\"UTF-16\""); },
        "declara la codificación \"UTF-16\", pero su contenido no está en esa codificación",
        "declara la codificación \"UTF-16\""},
@@ -90,19 +85,23 @@ const std::vector<BadDocument>& badDocuments() {
          return replaced(replaced(sampleBytes(), "codigo=\"1\" turno=\"M\"", "codigo=\"1\""),
                          "codigo=\"2\" turno=\"T\"", "codigo=\"2\"");
        },
-       "tiene a la vez los atributos «codigo» y «turno»", nullptr, false},
+       "tiene a la vez los atributos «codigo» y «turno»", nullptr},
       {"horas_que_no_son_numeros",
        [] {
          return replaced(sampleBytes(), "dia_semana=\"L\" sesion_orden=\"1\" hora_desde=\"08:00\"",
                          "dia_semana=\"L\" sesion_orden=\"uno\" hora_desde=\"08:00\"");
        },
-       "no es un valor entero válido", "no es un valor entero válido", false, false},
+       "':0' no es un valor entero válido (hora «uno de 08:00 a 08:55» de la plantilla horaria «1» "
+       "del archivo «centro.xml»)",
+       "':0' no es un valor entero válido (hora «uno de 08:00 a 08:55» de la plantilla horaria «1» "
+       "del archivo «centro.xml»)"},
       {"hora_que_no_es_hora",
        [] {
          return replaced(sampleBytes(), "dia_semana=\"L\" sesion_orden=\"1\" hora_desde=\"08:00\"",
                          "dia_semana=\"L\" sesion_orden=\"1\" hora_desde=\"ocho\"");
        },
-       "no es un valor entero válido", "no es un valor entero válido", false, false},
+       "'oc' no es un valor entero válido (hora «1 de ocho a 08:55»",
+       "'oc' no es un valor entero válido (hora «1 de ocho a 08:55»"},
   };
   return cases;
 }
@@ -122,8 +121,7 @@ TEST_P(BadDocuments, AreRefusedByBothRunsAndNothingIsLost) {
   const RunResult imported = runImport(bad, centre.tables());
   ASSERT_FALSE(imported.finished) << c.name;
   EXPECT_THAT(imported.error, HasSubstr(c.importSays)) << c.name;
-  expectSpanish(imported.error, c.name);
-  if (c.importAdvises) expectNamesAndAdvises(imported.error, "centro.xml", c.name);
+  expectNamesAndAdvises(imported.error, "centro.xml", c.name);
   EXPECT_EQ(snapshot(centre.tables()), tablesBefore) << c.name << ": the import changed the tables";
   EXPECT_EQ(snapshot(bad.parent_path()), itacaBefore) << c.name;
 
@@ -131,29 +129,13 @@ TEST_P(BadDocuments, AreRefusedByBothRunsAndNothingIsLost) {
   const RunResult exported = runExport(bad, centre.tables());
   ASSERT_FALSE(exported.finished) << c.name;
   EXPECT_THAT(exported.error, HasSubstr(c.exportSays)) << c.name;
-  expectSpanish(exported.error, c.name);
-  if (c.exportAdvises) expectNamesAndAdvises(exported.error, "centro.xml", c.name);
+  expectNamesAndAdvises(exported.error, "centro.xml", c.name);
   EXPECT_EQ(snapshot(centre.tables()), tablesBefore) << c.name << ": the export changed the tables";
   EXPECT_EQ(snapshot(bad.parent_path()), itacaBefore) << c.name << ": the export left a file";
 }
 
 INSTANTIATE_TEST_SUITE_P(Xml, BadDocuments, ::testing::ValuesIn(badDocuments()),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// Waits for the wording of the messages that do not yet tell the person
-// what to do: the conversion error of the hour list (it names neither the
-// file nor the template), the checks of the root (both runs) and of the
-// template's attributes.
-TEST(BadDocumentsPending, DISABLED_EveryMessageNamesTheFileAndSaysWhatToDo) {
-  for (const BadDocument& c : badDocuments()) {
-    if (c.importAdvises && c.exportAdvises) continue;
-    SampleCentre centre(true);
-    const fs::path bad = centre.dir / "itaca" / "centro.xml";
-    tvitest::writeFile(bad, c.bytes());
-    if (!c.importAdvises) expectNamesAndAdvises(runImport(bad, centre.tables()).error, "centro.xml", c.name);
-    if (!c.exportAdvises) expectNamesAndAdvises(runExport(bad, centre.tables()).error, "centro.xml", c.name);
-  }
-}
 
 // ---------------------------------------------------------------------------
 

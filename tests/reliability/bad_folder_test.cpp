@@ -65,32 +65,32 @@ TEST(ReadOnlyTablesFolder, TheImportStopsAndTheTablesStayAsTheyWere) {
   else
     tvi::fileio::testing::setReadOnly(true);
 
+  // A real read-only disk refuses the working folder itself, the simulated
+  // one the first table built in it: either way the message speaks of the
+  // tables folder.
   const RunResult r = runImport(centre.xml(), centre.tables());
   ASSERT_FALSE(r.finished);
-  EXPECT_THAT(r.error, HasSubstr(centre.tables().string())) << r.error;
+  expectNamesAndAdvises(r.error, centre.tables().string(), "import, read-only tables");
+  expectNoWorkingFolder(r.error);
   EXPECT_THAT(r.error, HasSubstr("solo lectura"));
-  if (mounted) {
-    // A real read-only disk refuses the working folder itself, before any
-    // table is written.
-    expectNamesAndAdvises(r.error, centre.tables().string(), "import, read-only tables");
-    EXPECT_THAT(r.error, HasSubstr("No se ha modificado ninguna tabla"));
-  }
+  EXPECT_THAT(r.error, HasSubstr("No se ha modificado ninguna tabla."));
   EXPECT_EQ(snapshot(centre.tables()), before);
 }
 
 TEST(ReadOnlyTablesFolder, TheExportStopsAndWritesNothing) {
-  // The engine's simulated read-only disk still lets a file be removed, so
-  // it cannot stand in for the rebuild of DIASHORAST (remove, then create).
-  if (!OwnFileSystem::available()) GTEST_SKIP() << "this machine does not allow mounting a read-only folder";
   SampleCentre centre(/*solved=*/true);
   const Snapshot tables = snapshot(centre.tables());
   const Snapshot itaca = snapshot(centre.xml().parent_path());
-  const OwnFileSystem readOnly = OwnFileSystem::readOnly(centre.tables());
+  SimulatedFailures lift;
+  std::optional<OwnFileSystem> mounted;
+  if (OwnFileSystem::available())
+    mounted.emplace(OwnFileSystem::readOnly(centre.tables()));
+  else
+    tvi::fileio::testing::setReadOnly(true);
 
   const RunResult r = runExport(centre.xml(), centre.tables());
   ASSERT_FALSE(r.finished);
-  expectSpanish(r.error, "export, read-only tables");
-  EXPECT_THAT(r.error, HasSubstr("DIASHORAST"));
+  expectNamesAndAdvises(r.error, "DIASHORAST", "export, read-only tables");
   EXPECT_THAT(r.error, HasSubstr("solo lectura"));
   EXPECT_EQ(snapshot(centre.tables()), tables);
   EXPECT_EQ(snapshot(centre.xml().parent_path()), itaca);
@@ -123,7 +123,9 @@ TEST(FullTablesFolder, TheImportStopsAndTheTablesStayAsTheyWere) {
   const RunResult r = runImport(full.centre.xml(), full.tables);
   ASSERT_FALSE(r.finished);
   EXPECT_THAT(r.error, HasSubstr("no queda espacio en el disco"));
-  expectSpanish(r.error, "import, full disk");
+  expectNamesAndAdvises(r.error, full.tables.string(), "import, full disk");
+  expectNoWorkingFolder(r.error);
+  EXPECT_THAT(r.error, HasSubstr("No se ha modificado ninguna tabla."));
   EXPECT_EQ(snapshot(full.tables), before) << "a failed import changed the tables or left files";
 }
 
@@ -159,25 +161,6 @@ TEST(FullOutputFolder, TheExportStopsAndTheEarlierOutputStaysWhole) {
   expectNamesAndAdvises(r.error, output, "full output folder");
   EXPECT_THAT(r.error, HasSubstr("no queda espacio en el disco"));
   EXPECT_EQ(snapshot(folder), before);
-}
-
-// Waits for the wording: a table that cannot be written while the import
-// builds the new ones is named with the working folder inside the tables
-// folder, and the message does not say that no table changed; the engine's
-// message for a table it cannot create does not say what to do.
-TEST(BadTablesFolderPending, DISABLED_MessagesNameTheTablesFolderAndSayWhatToDo) {
-  {
-    FullTables full(false);
-    const RunResult r = runImport(full.centre.xml(), full.tables);
-    expectNamesAndAdvises(r.error, full.tables.string(), "import, full disk");
-    expectNoWorkingFolder(r.error);
-  }
-  if (OwnFileSystem::available()) {
-    SampleCentre centre(/*solved=*/true);
-    const OwnFileSystem readOnly = OwnFileSystem::readOnly(centre.tables());
-    expectNamesAndAdvises(runExport(centre.xml(), centre.tables()).error, "DIASHORAST",
-                          "export, read-only tables");
-  }
 }
 
 // ----- The output folder read-only, the output file read-only

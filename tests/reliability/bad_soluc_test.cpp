@@ -1,10 +1,11 @@
 // SOLUC as Velmaran, a damaged disk or another program may leave it, given
 // to the export after a good import, a solution and a first export. A bad
-// SOLUC is refused with a message fit for a person, or its bad rows are
-// passed over and reported; either way nothing is lost: SOLUC and the
-// tables the export only reads stay byte for byte as they were, DIASHORAST
-// (which the export rebuilds) keeps its slots, and the earlier output stays
-// whole with nothing left beside it.
+// SOLUC is refused with a message fit for a person (naming SOLUC, the row of
+// a value that does not read, and asking for the timetable to be solved
+// again), or its bad rows are passed over and reported; either way nothing
+// is lost: SOLUC and the other tables stay byte for byte as they were (a
+// refused SOLUC is found before DIASHORAST is rebuilt), and the earlier
+// output stays whole with nothing left beside it.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -27,19 +28,6 @@ namespace reliability {
 namespace {
 
 using ::testing::HasSubstr;
-
-// Every record of a table, its fields as text joined by "|".
-std::vector<std::string> records(const fs::path& folder, tvi::TableId id) {
-  auto table = tvi::bindTable(folder, id, false);
-  table->open();
-  std::vector<std::string> rows;
-  for (table->first(); !table->eof(); table->next()) {
-    std::string row;
-    for (const tvi::FieldDef& f : table->fields()) row += table->asString(f.name) + "|";
-    rows.push_back(row);
-  }
-  return rows;
-}
 
 // SOLUC's rows as text, by field name, in the order ASIG TAREA DIA HORA
 // CODGRUPO PROF AULA.
@@ -116,8 +104,8 @@ struct BadSoluc {
   const char* name;
   // Turns the good solution (file and rows) into the bad one.
   std::function<void(const fs::path& soluc, const SolucRows& rows)> make;
-  const char* says;       // a piece of the message
-  bool advises = true;    // see the disabled test below
+  const char* says;              // a piece of the message
+  const char* rowField = nullptr;  // for a value: the field named with its row
 };
 
 void PrintTo(const BadSoluc& c, std::ostream* os) { *os << c.name; }
@@ -138,30 +126,29 @@ const std::vector<BadSoluc>& badSolucs() {
   };
   const auto same = [](SolucRows r) { return r; };
   static const std::vector<BadSoluc> cases = {
-      {"vacia", bytes([](std::string& b) { b.clear(); }), "está dañada: el archivo está vacío", false},
-      {"menos_que_una_cabecera", bytes([](std::string& b) { b.resize(20); }), "menos que una cabecera", false},
-      {"truncada", bytes([](std::string& b) { b.resize(b.size() - 30); }), "está truncado", false},
+      {"vacia", bytes([](std::string& b) { b.clear(); }), "está dañada: el archivo está vacío"},
+      {"menos_que_una_cabecera", bytes([](std::string& b) { b.resize(20); }), "menos que una cabecera"},
+      {"truncada", bytes([](std::string& b) { b.resize(b.size() - 30); }), "está truncado"},
       {"cortada_en_la_cabecera", bytes([](std::string& b) { b.resize(read16(b, 8) - 10); }),
-       "la cabecera declara", false},
+       "la cabecera declara"},
       {"cabecera_demasiado_larga", bytes([](std::string& b) { patch16(b, 8, 0xFFFF); }),
-       "la cabecera declara", false},
+       "la cabecera declara"},
       {"registros_mas_cortos_que_sus_campos", bytes([](std::string& b) { patch16(b, 10, 3); }),
-       "los campos ocupan", false},
+       "los campos ocupan"},
       {"registros_mas_largos", bytes([](std::string& b) { patch16(b, 10, read16(b, 10) + 7); }),
-       "está truncado", false},
-      {"version_desconocida", bytes([](std::string& b) { b[0] = '\x07'; }), "no corresponde a ninguna versión",
-       false},
-      {"sin_campo_hora", rows(solucFields("HORA"), same), "no tiene el campo HORA", false},
-      {"sin_campo_codgrupo", rows(solucFields("CODGRUPO"), same), "no tiene el campo CODGRUPO", false},
+       "está truncado"},
+      {"version_desconocida", bytes([](std::string& b) { b[0] = '\x07'; }), "no corresponde a ninguna versión"},
+      {"sin_campo_hora", rows(solucFields("HORA"), same), "no tiene el campo HORA"},
+      {"sin_campo_codgrupo", rows(solucFields("CODGRUPO"), same), "no tiene el campo CODGRUPO"},
       {"dia_como_texto", rows(solucFields("DIA", {"DIA", tvi::FieldType::Character, 3}),
                               [](SolucRows r) { return withFirstClassValue(r, 2, "L"); }),
-       "'L' no es un valor entero válido", false},
+       "'L' no es un valor entero válido", "DIA"},
       {"dia_con_decimales", rows(solucFields("DIA", {"DIA", tvi::FieldType::Numeric, 4, 1}),
                                  [](SolucRows r) { return withFirstClassValue(r, 2, "1.5"); }),
-       "'1.5' no es un valor entero válido", false},
+       "'1.5' no es un valor entero válido", "DIA"},
       {"hora_como_texto", rows(solucFields("HORA", {"HORA", tvi::FieldType::Character, 5}),
                                [](SolucRows r) { return withFirstClassValue(r, 3, "3a"); }),
-       "'3a' no es un valor en coma flotante válido", false},
+       "'3a' no es un valor en coma flotante válido", "HORA"},
   };
   return cases;
 }
@@ -176,21 +163,26 @@ struct Solved {
     if (!first.finished) throw std::runtime_error("the sample does not export: " + first.error);
     good = solucRows(centre.tables());
     itacaBefore = snapshot(centre.xml().parent_path());
+    // A slot no rebuild writes, so that a rebuilt DIASHORAST shows.
+    auto slots = tvi::bindTable(centre.tables(), tvi::TableId::DIASHORAST, true);
+    slots->open();
+    slots->append();
+    slots->setString("DIHO", "99");
+    slots->post();
+    slots->close();
   }
   fs::path soluc() const { return tvi::tableFile(centre.tables(), tvi::TableId::SOLUC); }
 
-  // Everything but DIASHORAST by its bytes; DIASHORAST by its records.
-  struct State {
-    Snapshot files;
-    std::vector<std::string> slots;
-    bool operator==(const State&) const = default;
-  };
-  State state() const {
-    State s{snapshot(centre.tables()), records(centre.tables(), tvi::TableId::DIASHORAST)};
-    s.files.erase("DIASHORAST.DBF");
-    return s;
-  }
+  // Every table by its bytes.
+  Snapshot state() const { return snapshot(centre.tables()); }
 };
+
+// The record number of the first class row (ASIG differs from TAREA).
+int firstClassRow(const SolucRows& rows) {
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (rows[i][0] != rows[i][1]) return static_cast<int>(i + 1);
+  throw std::logic_error("the solution has no class row");
+}
 
 class BadSolucs : public ::testing::TestWithParam<BadSoluc> {};
 
@@ -203,27 +195,20 @@ TEST_P(BadSolucs, AreRefusedAndNothingIsLost) {
   const RunResult r = runExport(solved.centre.xml(), solved.centre.tables());
   ASSERT_FALSE(r.finished) << c.name;
   EXPECT_THAT(r.error, HasSubstr(c.says)) << c.name;
-  expectSpanish(r.error, c.name);
-  if (c.advises) expectNamesAndAdvises(r.error, "SOLUC", c.name);
-  EXPECT_TRUE(solved.state() == before) << c.name << ": SOLUC, a table or the slots changed";
+  expectNamesAndAdvises(r.error, "SOLUC", c.name);
+  EXPECT_THAT(r.error, HasSubstr("Vuelva a resolver el horario en Velmaran")) << c.name;
+  if (c.rowField) {
+    EXPECT_THAT(r.error, HasSubstr(std::string(c.says) + " (campo " + c.rowField + " de la fila " +
+                                   std::to_string(firstClassRow(solved.good)) + " de SOLUC)."))
+        << c.name;
+  }
+  EXPECT_EQ(solved.state(), before) << c.name << ": SOLUC or a table changed";
   EXPECT_EQ(snapshot(solved.centre.xml().parent_path()), solved.itacaBefore)
       << c.name << ": the earlier output changed or a file was left";
 }
 
 INSTANTIATE_TEST_SUITE_P(Soluc, BadSolucs, ::testing::ValuesIn(badSolucs()),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// Waits for the wording: a damaged SOLUC, a missing field and a value that
-// does not read give the reason but neither name SOLUC's row nor say what
-// to do (solve the timetable again in Velmaran and export anew).
-TEST(BadSolucsPending, DISABLED_EveryMessageNamesSolucAndSaysWhatToDo) {
-  for (const BadSoluc& c : badSolucs()) {
-    if (c.advises) continue;
-    Solved solved;
-    c.make(solved.soluc(), solved.good);
-    expectNamesAndAdvises(runExport(solved.centre.xml(), solved.centre.tables()).error, "SOLUC", c.name);
-  }
-}
 
 TEST(MissingSoluc, EndsTheRunWithItsMessageBeforeAnyTableIsTouched) {
   Solved solved;
@@ -316,7 +301,7 @@ TEST(LockedSoluc, IsRefusedNamingItAndNothingIsLost) {
   ASSERT_FALSE(r.finished);
   EXPECT_THAT(r.error, HasSubstr("está en uso por otro programa"));
   expectNamesAndAdvises(r.error, "SOLUC", "locked");
-  EXPECT_TRUE(solved.state() == before);
+  EXPECT_EQ(solved.state(), before);
   EXPECT_EQ(snapshot(solved.centre.xml().parent_path()), solved.itacaBefore);
   for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
 }

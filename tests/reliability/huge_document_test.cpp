@@ -102,9 +102,10 @@ TEST(HugeDocument, WithTooLittleMemoryTheImportFailsCleanlyAndTouchesNoTable) {
   ASSERT_TRUE(runImport(tvitest::sourceDir() / "examples" / "centro_ejemplo.xml", centre.tables).finished);
   const Snapshot before = snapshot(centre.tables);
 
-  // Room for the file and a little more, not for its document.
+  // Room for half the file: the import reads a file whole, but leaves its
+  // bulk out of the document, so anything more would let it finish.
   const ChildResult r = inChild([&] {
-    const rlim_t limit = addressSpace() + centre.summary.bytes + centre.summary.bytes / 2;
+    const rlim_t limit = addressSpace() + centre.summary.bytes / 2;
     const rlimit l{limit, limit};
     setrlimit(RLIMIT_AS, &l);
     const RunResult imported = runImport(centre.xml, centre.tables);

@@ -239,6 +239,21 @@ TEST_F(FileTest, OnAReadOnlyDiskAPackReportsItsFailureAndNothingChanges) {
   EXPECT_EQ(t.recordCount(), 2u);
 }
 
+// The simulated read-only disk keeps its files as a real one does: a
+// rebuild neither removes the table nor its index, and says what to do.
+TEST_F(FileTest, OnAReadOnlyDiskATableIsNeitherRemovedNorCreatedAnew) {
+  tvitest::writeFile(dir / "ASIGT.MDX", "index");
+  const std::string table = tvitest::readFile(dir / "ASIGT.DBF");
+  tvi::fileio::testing::setReadOnly(true);
+  const std::string message = errorOf([&] { tvi::recreateTable(dir.path(), tvi::TableId::ASIGT); });
+  EXPECT_EQ(message, "No se pudo crear la tabla ASIGT (" + (dir / "ASIGT.DBF").string() +
+                         "): el disco es de solo lectura. Compruebe que la carpeta existe, que no es "
+                         "de solo lectura y que le queda espacio libre, y vuelva a intentarlo.");
+  tvi::fileio::testing::setReadOnly(false);
+  EXPECT_EQ(tvitest::readFile(dir / "ASIGT.DBF"), table);
+  EXPECT_EQ(tvitest::readFile(dir / "ASIGT.MDX"), "index");
+}
+
 TEST_F(FileTest, ExistingFilesAreFoundWhateverTheCaseOfTheirName) {
   std::filesystem::rename(dir / "ASIGT.DBF", dir / "asigt.dbf");
   Table t(dir.path(), "ASIGT", true);

@@ -216,6 +216,39 @@ TEST(ForeignLayouts, AppendingToAnotherProgramsTableKeepsItsLayout) {
   EXPECT_EQ(t.recordCount(), 2u);
 }
 
+// A header that repeats a field name (in any letter case) is another
+// program's file that still reads: by name a field is the first of that
+// name, the later one is listed and kept as it stands, and appending and
+// editing leave it alone.
+TEST(ForeignLayouts, ARepeatedFieldNameReadsAsTheFirstFieldOfThatName) {
+  tvitest::TempDir dir;
+  tvitest::writeFile(dir / "SOLUC.DBF",
+                     buildDbf(0x03, {{"HORA", 'N', 2}, {"hora", 'C', 3}, {"HORA", 'C', 1}},
+                              {"  3abcx", "  4defy"}));
+  {
+    Table t(dir.path(), "SOLUC", true);
+    t.open();
+    ASSERT_EQ(t.fields().size(), 3u);
+    EXPECT_EQ(t.fields()[1].name, "hora");
+    EXPECT_EQ(t.asInteger("HORA"), 3);
+    EXPECT_EQ(t.asString("hora"), "3");
+    ASSERT_TRUE(t.locate("HORA", "4"));
+    EXPECT_EQ(t.recNo(), 2);
+    t.edit();
+    t.setInteger("HORA", 5);
+    t.post();
+    t.append();
+    t.setString("HORA", "6");
+    t.post();
+  }
+  const std::string f = tvitest::readFile(dir / "SOLUC.DBF");
+  const std::size_t records = f.size() - 1 - 3 * 7;  // three records of 7 bytes, then the end marker
+  EXPECT_EQ(f.substr(records), std::string("  3abcx") + "  5defy" + "  6    " + '\x1A');
+  Table again(dir.path(), "SOLUC", false);
+  again.open();
+  EXPECT_EQ(again.recordCount(), 3u);
+}
+
 // --- Damaged files -----------------------------------------------------------
 
 struct DamageCase {
@@ -256,6 +289,7 @@ TEST(DamagedFiles, GiveAnErrorNamingTheFile) {
     std::string message = errorOf([&] { t.open(); });
     EXPECT_EQ(message.rfind("La tabla SOLUC (" + (dir / "SOLUC.DBF").string() + ") está dañada: ", 0), 0u)
         << message;
+    EXPECT_THROW(t.open(), tvi::DamagedTable);
     EXPECT_NE(message.find(c.reason), std::string::npos) << message;
     EXPECT_FALSE(t.isOpen());
   }

@@ -1,0 +1,19 @@
+#pragma once
+// Failures that are not an Error: the standard library's own (memory
+// exhausted, a file-system call refused), whose texts are English and say
+// nothing of the run. The runs turn them into a message of their own.
+
+#include <filesystem>
+#include <string>
+
+namespace tvi {
+
+// Call inside a handler of a std::exception that is not an Error. Throws
+// Error naming `work` and the file's name: "No hay memoria suficiente para
+// <work> «centro.xml». Cierre otros programas y vuelva a intentarlo." for
+// std::bad_alloc, the reason of a std::filesystem::filesystem_error, or an
+// unexpected failure otherwise; each followed by `ending` when not empty.
+[[noreturn]] void throwUnexpectedFailure(const std::string& work, const std::filesystem::path& file,
+                                         const std::string& ending);
+
+}  // namespace tvi
