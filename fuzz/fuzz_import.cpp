@@ -3,6 +3,10 @@
 // as the ITACA file of a full ImportRun into a tables folder that an
 // import of the small shipped centre filled at start-up.
 //
+// The in-memory parse is also made a second time leaving out the
+// collections no run reads; both must agree: the same message for a bad
+// text, the same tree (less the collections left out) for a good one.
+//
 // Besides crashes, undefined behaviour and leaks, a finding is: an
 // exception other than tvi::Error, a failed run that changed a table
 // (a failed import must leave the tables as they were), a finished run
@@ -10,6 +14,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
+#include <optional>
+#include <sstream>
 #include <string>
 
 #include "app/window_state.h"
@@ -17,6 +24,7 @@
 #include "common/report.h"
 #include "fuzz_support.h"
 #include "import/import_run.h"
+#include "itaca/collections.h"
 #include "itaca/document.h"
 #include "tables/catalogue.h"
 
@@ -43,15 +51,52 @@ tvi::Outcome importFile(const fs::path& file, tvifuzz::SteadyPerson& person, tvi
   return run.run();
 }
 
+std::string serialized(const pugi::xml_document& doc) {
+  std::ostringstream out;
+  doc.print(out, "", pugi::format_raw);
+  return out.str();
+}
+
+// The tree as the filtered parse should give it: the whole one without the
+// root's children that are not read.
+std::string withoutUnread(const tvi::Document& whole) {
+  pugi::xml_document copy;
+  copy.reset(whole.dom());
+  pugi::xml_node root = copy.document_element();
+  for (pugi::xml_node child = root.first_child(); child;) {
+    const pugi::xml_node next = child.next_sibling();
+    const std::string_view name = child.name();
+    if (child.type() == pugi::node_element &&
+        std::find(tvi::kCollectionsRead.begin(), tvi::kCollectionsRead.end(), name) ==
+            tvi::kCollectionsRead.end())
+      root.remove_child(child);
+    child = next;
+  }
+  return serialized(copy);
+}
+
 void parseInMemory(std::string_view bytes) {
+  std::optional<tvi::Document> whole;
+  std::string wholeError;
   try {
-    const tvi::Document doc = tvi::Document::parse(bytes, "fuzz.xml");
+    whole.emplace(tvi::Document::parse(bytes, "fuzz.xml"));
     for (const char* path : kPaths) {
-      for (const pugi::xml_node& node : doc.select(path)) {
+      for (const pugi::xml_node& node : whole->select(path)) {
         for (const pugi::xml_attribute& a : node.attributes()) (void)tvi::attr(node, a.name());
       }
     }
-  } catch (const tvi::Error&) {
+  } catch (const tvi::Error& e) {
+    wholeError = e.what();
+  }
+  try {
+    const tvi::Document filtered = tvi::Document::parse(bytes, "fuzz.xml", tvi::kCollectionsRead);
+    if (!whole) tvifuzz::fail("the filtered parse took a text the whole parse refuses: " + wholeError);
+    if (serialized(filtered.dom()) != withoutUnread(*whole))
+      tvifuzz::fail("the filtered parse gave another tree than the whole parse");
+  } catch (const tvi::Error& e) {
+    if (whole) tvifuzz::fail(std::string("the filtered parse refused a text the whole parse takes: ") + e.what());
+    if (wholeError != e.what())
+      tvifuzz::fail("the filtered parse gave another message: " + std::string(e.what()) + " / " + wholeError);
   }
 }
 

@@ -48,7 +48,8 @@ void writeTable(const std::filesystem::path& folder, tvi::TableId id, const std:
   table->open();
   for (const Row& row : rows) {
     table->append();
-    for (const auto& [name, v] : row) {
+    for (const auto& [fieldName, v] : row) {
+      const std::string& name = fieldName;  // clang before 16 cannot capture a structured binding
       const auto& fields = table->fields();
       const auto field = std::find_if(fields.begin(), fields.end(),
                                       [&](const tvi::FieldDef& f) { return f.name == name; });

@@ -172,8 +172,9 @@ TEST(ForeignLayouts, AreReadAsTheirHeadersDescribe) {
     EXPECT_EQ(t.recordCount(), c.records);
     for (const auto& [field, value] : c.first) EXPECT_EQ(t.asString(field), value) << field;
     for (const auto& [field, type] : c.types) {
+      const std::string& name = field;  // clang before 16 cannot capture a structured binding
       auto it = std::find_if(t.fields().begin(), t.fields().end(),
-                             [&](const FieldDef& d) { return d.name == field; });
+                             [&](const FieldDef& d) { return d.name == name; });
       ASSERT_NE(it, t.fields().end());
       EXPECT_EQ(it->type, type) << field;
     }
