@@ -677,7 +677,8 @@ void Table::open() {
       throw MissingFile("No existe la tabla " + label + " (" + displayPath(source) + ").");
     if (e.kind() == fileio::FailureKind::Locked) throw Error(lockedMessage(label));
     throw Error("No se pudo abrir la tabla " + label + " (" + displayPath(source) +
-                "): " + e.reason() + ".");
+                "): " + e.reason() + ". Compruebe que tiene permiso para leerla y modificarla, "
+                "y vuelva a intentarlo.");
   }
   dbf::Layout layout = dbf::parseLayout(bytes, label, source);
 
