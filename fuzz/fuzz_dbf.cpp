@@ -54,7 +54,8 @@ long exercise(const tvifuzz::fs::path& folder) {
   for (table.first(); !table.eof(); table.next()) {
     if (seen == 0) {
       // By name a field is the first of that name: a later one with the
-      // same name (a damaged header may repeat one) is out of reach.
+      // same name (another program's header may repeat one; the engine
+      // then takes the first) is out of reach.
       std::set<std::string> named;
       for (const tvi::FieldDef& f : table.fields()) {
         if (!named.insert(upper(f.name)).second) continue;
