@@ -14,6 +14,12 @@ namespace {
 // a few times this, and is dropped before the next piece.
 constexpr std::size_t kPieceBytes = 256 * 1024;
 
+// How deep the check goes into children too large for one piece. Each
+// level reads its element's text once more, and a real export needs two
+// (a collection, a large element of it); a text nested deeper is left to
+// the whole parse rather than read again and again.
+constexpr int kMaxSplitDepth = 8;
+
 // As the document parses, plus fragments: a piece holds several siblings.
 constexpr unsigned kPieceOptions = pugi::parse_default | pugi::parse_declaration | pugi::parse_pi |
                                    pugi::parse_comments | pugi::parse_doctype | pugi::parse_fragment;
@@ -143,7 +149,8 @@ class Walker {
   }
 
   // Checks the element starting at `p` in pieces and gives its end.
-  const char* checkElement(const char* p) {
+  const char* checkElement(const char* p, int depth = 0) {
+    if (depth > kMaxSplitDepth) throw Lost{};
     const StartTag tag = readStartTag(p);
     if (tag.empty) {
       check(p, tag.end, 1);
@@ -178,7 +185,7 @@ class Walker {
         const char* childEnd = skipElement(q);
         if (static_cast<std::size_t>(childEnd - q) > kPieceBytes) {
           check(piece, q, elements);
-          if (checkElement(q) != childEnd) throw Lost{};
+          if (checkElement(q, depth + 1) != childEnd) throw Lost{};
           piece = childEnd;
           elements = 0;
         } else {

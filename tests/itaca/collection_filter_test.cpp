@@ -86,6 +86,30 @@ TEST(CollectionFilter, KeepsExactlyWhatTheWholeParseGivesForTheWantedCollections
   }
 }
 
+// A cut child too large for one piece is split at its own children, and
+// so on down; a text nested deeper than the split goes is parsed whole
+// instead (neither read over and over nor a deep recursion).
+TEST(CollectionFilter, ATextNestedTooDeepForTheSplitIsParsedWhole) {
+  const struct {
+    const char* name;
+    int levels;
+    std::string inside;
+  } cases[] = {
+      {"forty levels around a large content", 40, big(20000)},
+      {"a hundred thousand levels", 100000, ""},
+  };
+  for (const auto& c : cases) {
+    std::string text = "<centro><alumnos>";
+    for (int i = 0; i < c.levels; ++i) text += "<n>";
+    text += c.inside;
+    for (int i = 0; i < c.levels; ++i) text += "</n>";
+    text += "</alumnos><docentes/></centro>";
+    const Document filtered = Document::parse(text, "centro.xml", kWanted);
+    EXPECT_EQ(serialized(filtered.dom()), serialized(Document::parse(text, "centro.xml").dom())) << c.name;
+    EXPECT_TRUE(filtered.leftOut().empty()) << c.name;
+  }
+}
+
 TEST(CollectionFilter, AGeneratedExportKeepsEveryCollectionTheRunsReadAndDropsTheBulk) {
   gen::CentreOptions options;
   options.profile = gen::Profile::Primary;
