@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "gencentre/generator.h"
+#include "itaca/collections.h"
 #include "itaca/document.h"
 #include "support/test_support.h"
 
@@ -39,6 +40,31 @@ TEST(DocumentMemory, LoadingTakesAtMostFourTimesTheFileSize) {
   waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the load took more than four times the file; 2: it lost elements";
+}
+
+// A primary school's export is mostly absences: the runs' document leaves
+// them out, so it takes little more than the file itself, where the whole
+// tree takes over four times the file.
+TEST(DocumentMemory, LeavingOutTheUnreadCollectionsTakesAtMostTwiceTheFileSize) {
+  tvitest::TempDir dir;
+  gen::CentreOptions options;
+  options.profile = gen::Profile::Primary;
+  const auto summary = gen::writeCentreFile(dir / "primaria.xml", options);
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const long before = peakKilobytes();
+    const Document doc = Document::load(dir / "primaria.xml", kCollectionsRead);
+    const long grown = peakKilobytes() - before;
+    const bool loaded = doc.count("/centro/horarios_grupo/horario_grupo") == summary.classSessions &&
+                        !doc.leftOut().empty();
+    _exit(!loaded ? 2 : static_cast<double>(grown) * 1024 <= 2.0 * static_cast<double>(summary.bytes) ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the load took more than twice the file; 2: it lost elements";
 }
 
 }  // namespace
