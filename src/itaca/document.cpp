@@ -226,33 +226,27 @@ std::optional<Document> Document::fromFiltered(char* utf8Text, std::size_t size,
   return document;
 }
 
-// A file too big for the memory left gives a message, not std::bad_alloc:
-// whatever was allocated is released on the way out.
-Document Document::load(const fs::path& file) {
-  const std::string name = displayPath(file);
-  try {
-    auto [bytes, size] = readWhole(file);
-    const EncodingGuess guess = guessEncoding(std::string_view(bytes.get(), size));
-    if (!guess.refusal.empty()) throw Error("El archivo " + name + " " + guess.refusal + kAdviceEncoding);
-    auto [utf8, utf8Size] = asUtf8(std::move(bytes), size, guess.encoding);
-    return fromBuffer(utf8.release(), utf8Size, guess, name,
-                      [&] {
-                        std::string bytes = readAll(file);
-                        return guess.encoding == XmlEncoding::Utf8 ? bytes : toUtf8(bytes, guess.encoding);
-                      });
-  } catch (const std::bad_alloc&) {
-    throw outOfMemory(name);
-  }
+Document Document::load(const fs::path& file) { return load(file, {}); }
+
+Document Document::parse(std::string_view bytes, const std::string& name) {
+  return parse(bytes, name, {});
 }
 
+// A file too big for the memory left gives a message, not std::bad_alloc:
+// whatever was allocated is released on the way out.
 Document Document::load(const fs::path& file, std::span<const std::string_view> collections) {
-  if (collections.empty()) return load(file);
   const std::string name = displayPath(file);
   try {
     auto [bytes, size] = readWhole(file);
     const EncodingGuess guess = guessEncoding(std::string_view(bytes.get(), size));
     if (!guess.refusal.empty()) throw Error("El archivo " + name + " " + guess.refusal + kAdviceEncoding);
     auto [utf8, utf8Size] = asUtf8(std::move(bytes), size, guess.encoding);
+    if (collections.empty()) {
+      return fromBuffer(utf8.release(), utf8Size, guess, name, [&] {
+        std::string bytes = readAll(file);
+        return guess.encoding == XmlEncoding::Utf8 ? bytes : toUtf8(bytes, guess.encoding);
+      });
+    }
     if (auto document = fromFiltered(utf8.release(), utf8Size, guess, name, collections))
       return std::move(*document);
   } catch (const std::bad_alloc&) {
@@ -265,32 +259,20 @@ Document Document::load(const fs::path& file, std::span<const std::string_view> 
 
 Document Document::parse(std::string_view bytes, const std::string& name,
                          std::span<const std::string_view> collections) {
-  if (collections.empty()) return parse(bytes, name);
   try {
     const EncodingGuess guess = guessEncoding(bytes);
     if (!guess.refusal.empty()) throw Error("El archivo " + name + " " + guess.refusal + kAdviceEncoding);
     const std::size_t size = utf8SizeOf(bytes, guess.encoding);
     PugiBuffer utf8 = allocate(size);
     convertToUtf8(bytes, guess.encoding, utf8.get());
+    if (collections.empty())
+      return fromBuffer(utf8.release(), size, guess, name, [&] { return toUtf8(bytes, guess.encoding); });
     if (auto document = fromFiltered(utf8.release(), size, guess, name, collections))
       return std::move(*document);
   } catch (const std::bad_alloc&) {
     throw outOfMemory(name);
   }
   return parse(bytes, name);
-}
-
-Document Document::parse(std::string_view bytes, const std::string& name) {
-  try {
-    const EncodingGuess guess = guessEncoding(bytes);
-    if (!guess.refusal.empty()) throw Error("El archivo " + name + " " + guess.refusal + kAdviceEncoding);
-    const std::size_t size = utf8SizeOf(bytes, guess.encoding);
-    PugiBuffer utf8 = allocate(size);
-    convertToUtf8(bytes, guess.encoding, utf8.get());
-    return fromBuffer(utf8.release(), size, guess, name, [&] { return toUtf8(bytes, guess.encoding); });
-  } catch (const std::bad_alloc&) {
-    throw outOfMemory(name);
-  }
 }
 
 void Document::checkLoaded(std::string_view path) const {

@@ -44,11 +44,13 @@ TEST(DocumentMemory, LoadingTakesAtMostFourTimesTheFileSize) {
 
 // A primary school's export is mostly absences: the runs' document leaves
 // them out, so it takes little more than the file itself, where the whole
-// tree takes over four times the file.
+// tree takes nearly four times the file. (At four times the school's size,
+// so that the libraries' own pages the first load brings in do not count.)
 TEST(DocumentMemory, LeavingOutTheUnreadCollectionsTakesAtMostTwiceTheFileSize) {
   tvitest::TempDir dir;
   gen::CentreOptions options;
   options.profile = gen::Profile::Primary;
+  options.scale = 4;
   const auto summary = gen::writeCentreFile(dir / "primaria.xml", options);
 
   const pid_t child = fork();
