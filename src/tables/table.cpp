@@ -412,6 +412,12 @@ constexpr const char* kCheckTablesFolder =
     "Compruebe que la carpeta existe, que no es de solo lectura y que le queda espacio libre, "
     "y vuelva a intentarlo.";
 
+// What to do when a table the run reads is not there: Velmaran's tables
+// are written by the import, SOLUC by Velmaran itself.
+constexpr const char* kCheckVelmaranFolder =
+    "Compruebe que la carpeta de las tablas es la de Velmaran y que el horario se importó desde "
+    "ITACA, y vuelva a intentarlo.";
+
 std::string writeFailureMessage(const std::string& name, const std::filesystem::path& file,
                                 const std::string& reason) {
   return "No se pudo escribir en la tabla " + name + " (" + displayPath(file) + "): " + reason +
@@ -674,7 +680,8 @@ void Table::open() {
     bytes = f.readAll();
   } catch (const fileio::FileIoError& e) {
     if (e.kind() == fileio::FailureKind::NotFound)
-      throw MissingFile("No existe la tabla " + label + " (" + displayPath(source) + ").");
+      throw MissingFile("No existe la tabla " + label + " (" + displayPath(source) + "). " +
+                        kCheckVelmaranFolder);
     if (e.kind() == fileio::FailureKind::Locked) throw Error(lockedMessage(label));
     throw Error("No se pudo abrir la tabla " + label + " (" + displayPath(source) +
                 "): " + e.reason() + ". Compruebe que tiene permiso para leerla y modificarla, "

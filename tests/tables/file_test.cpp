@@ -113,7 +113,9 @@ TEST_F(FileTest, AMissingTableIsAMissingFile) {
     t.open();
     FAIL() << "opened a table that does not exist";
   } catch (const tvi::MissingFile& e) {
-    EXPECT_EQ(std::string(e.what()), "No existe la tabla SOLUC (" + (dir / "SOLUC.DBF").string() + ").");
+    EXPECT_EQ(std::string(e.what()), "No existe la tabla SOLUC (" + (dir / "SOLUC.DBF").string() +
+                                         "). Compruebe que la carpeta de las tablas es la de Velmaran y "
+                                         "que el horario se importó desde ITACA, y vuelva a intentarlo.");
   }
 }
 
