@@ -100,7 +100,7 @@ void StagedTables::commit() {
 
   for (std::size_t done = 0; done < plan.size(); ++done) {
     std::error_code moveError;
-    fs::rename(plan[done].from, plan[done].to, moveError);
+    fileio::rename(plan[done].from, plan[done].to, moveError);
     if (moveError) {
       undo(plan, done);
       throw Error("No se han podido sustituir las tablas de «" + shown(live_) + "» (" +

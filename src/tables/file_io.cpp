@@ -24,6 +24,7 @@ namespace {
 
 std::optional<std::uint64_t> g_spaceLeft;
 bool g_readOnly = false;
+std::optional<unsigned> g_renamesLeft;
 
 FileIoError readOnlyDisk() {
   return FileIoError(FailureKind::ReadOnly, "el disco es de solo lectura");
@@ -401,6 +402,22 @@ void removeQuietly(const std::filesystem::path& file) {
   std::filesystem::remove(file, ec);
 }
 
+void rename(const std::filesystem::path& from, const std::filesystem::path& to,
+            std::error_code& ec) {
+  if (g_readOnly) {
+    ec = std::make_error_code(std::errc::read_only_file_system);
+    return;
+  }
+  if (g_renamesLeft) {
+    if (*g_renamesLeft == 0) {
+      ec = std::make_error_code(std::errc::io_error);
+      return;
+    }
+    --*g_renamesLeft;
+  }
+  std::filesystem::rename(from, to, ec);
+}
+
 std::filesystem::path findNoCase(const std::filesystem::path& folder, const std::string& name) {
   std::error_code ec;
   std::filesystem::path exact = folder / name;
@@ -429,6 +446,7 @@ std::vector<std::filesystem::path> findAllNoCase(const std::filesystem::path& fo
 namespace testing {
 void setSpaceLeft(std::optional<std::uint64_t> bytes) { g_spaceLeft = bytes; }
 void setReadOnly(bool readOnly) { g_readOnly = readOnly; }
+void setRenamesLeft(std::optional<unsigned> count) { g_renamesLeft = count; }
 }  // namespace testing
 
 }  // namespace tvi::fileio

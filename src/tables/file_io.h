@@ -79,6 +79,12 @@ Date today();
 // Removes a file; the result is not looked at.
 void removeQuietly(const std::filesystem::path& file);
 
+// Renames a file or folder, replacing a file at `to`; failures are left
+// in `ec`. Replacing tables goes through here so that tests can make a
+// rename fail partway.
+void rename(const std::filesystem::path& from, const std::filesystem::path& to,
+            std::error_code& ec);
+
 // `folder / name` when it exists, else an entry of the folder whose name
 // equals `name` without regard to ASCII letter case, else `folder / name`.
 std::filesystem::path findNoCase(const std::filesystem::path& folder, const std::string& name);
@@ -97,6 +103,9 @@ void setSpaceLeft(std::optional<std::uint64_t> bytes);
 // Simulates a read-only disk: every write, truncation and creation fails,
 // and removeQuietly() leaves the file where it is.
 void setReadOnly(bool readOnly);
+// Lets `count` more renames go through; the ones after fail as on a disk
+// that has just gone away. std::nullopt lifts the limit.
+void setRenamesLeft(std::optional<unsigned> count);
 }  // namespace testing
 
 }  // namespace tvi::fileio

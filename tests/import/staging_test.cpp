@@ -50,7 +50,10 @@ class StagingTest : public ::testing::Test {
     ASSERT_EQ(importOnce(centreWith("Matemàtiques")), tvi::Outcome::Finished);
     before = snapshot(window.tablesFolder);
   }
-  void TearDown() override { tvi::fileio::testing::setSpaceLeft(std::nullopt); }
+  void TearDown() override {
+    tvi::fileio::testing::setSpaceLeft(std::nullopt);
+    tvi::fileio::testing::setRenamesLeft(std::nullopt);
+  }
 
   tvi::Outcome importOnce(const std::string& xml) {
     const fs::path file = dir.path() / "centro.xml";
@@ -93,6 +96,33 @@ TEST_F(StagingTest, AFailureInTheMiddleOfTheStepsChangesNoTable) {
     tvi::fileio::testing::setSpaceLeft(std::nullopt);
     EXPECT_TRUE(snapshot(window.tablesFolder) == before) << room;
   }
+}
+
+TEST_F(StagingTest, AReplacementThatFailsPartwayPutsEveryPreviousFileBack) {
+  // A stale index too, so that a moved-aside .MDX has to come back as well.
+  tvitest::writeFile(window.tablesFolder / "proft.mdx", "x");
+  before = snapshot(window.tablesFolder);
+  unsigned failures = 0;
+  for (unsigned renames = 0;; ++renames) {
+    tvi::fileio::testing::setRenamesLeft(renames);
+    tvi::Outcome outcome{};
+    try {
+      outcome = importOnce(centreWith("Matemàtiques II"));
+    } catch (const tvi::Error& e) {
+      ++failures;
+      EXPECT_NE(std::string(e.what()).find("tablas anteriores tal como estaban"), std::string::npos)
+          << e.what();
+      EXPECT_EQ(snapshot(window.tablesFolder), before) << "after " << renames << " renames";
+      continue;
+    }
+    tvi::fileio::testing::setRenamesLeft(std::nullopt);
+    EXPECT_EQ(outcome, tvi::Outcome::Finished);
+    break;
+  }
+  // Seven live tables and one index moved aside, seven new tables moved in.
+  EXPECT_EQ(failures, 15u);
+  EXPECT_EQ(readTable(window.tablesFolder, tvi::TableId::ASIGNOMT).front().at("NOMBRE"),
+            "Matemàtiques II");
 }
 
 TEST_F(StagingTest, ATableHeldByAnotherProgramStopsTheRunBeforeAnythingChanges) {
