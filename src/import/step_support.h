@@ -3,6 +3,8 @@
 // interface).
 
 #include <cstddef>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -14,9 +16,19 @@
 #include "common/report.h"
 #include "common/text.h"
 #include "itaca/document.h"
+#include "tables/catalogue.h"
 #include "tables/table.h"
 
 namespace tvi::steps {
+
+// A table as the steps use it: written once, when the step closes it.
+// Every step closes its tables before it returns, later steps read them
+// only after that, and the run builds them aside and throws them away on
+// a failure; writing each post through would only cost time.
+inline std::unique_ptr<Table> stepTable(const std::filesystem::path& folder, TableId id,
+                                        bool exclusive = true) {
+  return bindTable(folder, id, exclusive, Table::Writes::AtClose);
+}
 
 // An attribute as the steps use it: trimmed, then in the tables' code page.
 inline std::string ansiAttr(pugi::xml_node node, const char* name) {

@@ -13,6 +13,7 @@ namespace tvi {
 
 using steps::ansiAttr;
 using steps::inQuotes;
+using steps::stepTable;
 
 void ImportRun::TransformarContenidos() {
   // Both lists start empty in every run, whatever an earlier run left.
@@ -20,7 +21,7 @@ void ImportRun::TransformarContenidos() {
   NombresUsados.clear();
 
   recreateTable(folder, TableId::ASIGNOMT);
-  auto table = bindTable(folder, TableId::ASIGNOMT, false);
+  auto table = stepTable(folder, TableId::ASIGNOMT, false);
   table->open();
   const char* nameAttribute = window_.language == kValenciano ? "nombre_val" : "nombre_cas";
 
@@ -85,7 +86,7 @@ void ImportRun::TransformarContenidos() {
 }
 
 void ImportRun::TransformarOcupaciones() {
-  auto table = bindTable(folder, TableId::ASIGNOMT, false);
+  auto table = stepTable(folder, TableId::ASIGNOMT, false);
   table->open();
   const char* nameAttribute = window_.language == kValenciano ? "nombre_val" : "nombre_cas";
 
@@ -155,7 +156,7 @@ void ImportRun::TransformarDocentes() {
   }
   const auto codes = assignShortCodes(ShortCodeRule::Teacher, initials, "PROFT");
 
-  auto table = bindTable(folder, TableId::PROFT, false);
+  auto table = stepTable(folder, TableId::PROFT, false);
   table->open();
   for (std::size_t i = 0; i < teachers.size(); ++i) {
     const Teacher& t = teachers[i];
@@ -187,7 +188,7 @@ void ImportRun::TransformarAulas() {
   }
   const auto codes = assignShortCodes(ShortCodeRule::Room, bases, "AULAT");
 
-  auto table = bindTable(folder, TableId::AULAT, false);
+  auto table = stepTable(folder, TableId::AULAT, false);
   table->open();
   for (std::size_t i = 0; i < rooms.size(); ++i) {
     table->append();
@@ -231,7 +232,7 @@ void ImportRun::TransformarCursosGrupos() {
       firstByKey(DocXML, "/centro/ensenanzas/ensenanza", "ensenanza", "abreviatura");
   const std::string turno = toAnsi(window_.FTurno);
 
-  auto courses = bindTable(folder, TableId::CURSOST, false);
+  auto courses = stepTable(folder, TableId::CURSOST, false);
   courses->open();
   for (const pugi::xml_node& node : DocXML.select("/centro/cursos/curso")) {
     const std::string parent = ansiAttr(node, "padre");
@@ -259,7 +260,7 @@ void ImportRun::TransformarCursosGrupos() {
   std::vector<Group> groups;
   std::vector<std::string> bases;
   {
-    auto teachers = bindTable(folder, TableId::PROFT);
+    auto teachers = stepTable(folder, TableId::PROFT);
     teachers->open();
     for (const pugi::xml_node& node : DocXML.select("/centro/grupos/grupo")) {
       Group g{ansiAttr(node, "codigo"), ansiAttr(node, "nombre"), ansiAttr(node, "turno"),
@@ -274,7 +275,7 @@ void ImportRun::TransformarCursosGrupos() {
   }
   const auto codes = assignShortCodes(ShortCodeRule::Group, bases, "GRUPOST");
 
-  auto table = bindTable(folder, TableId::GRUPOST, false);
+  auto table = stepTable(folder, TableId::GRUPOST, false);
   table->open();
   for (std::size_t i = 0; i < groups.size(); ++i) {
     const Group& g = groups[i];

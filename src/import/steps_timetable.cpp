@@ -17,6 +17,7 @@ namespace tvi {
 using steps::ansiAttr;
 using steps::fillIfEmpty;
 using steps::inQuotes;
+using steps::stepTable;
 
 namespace {
 
@@ -73,11 +74,11 @@ void countSession(Table& asig, const std::string& teacher, const std::string& ro
 
 void ImportRun::CrearAsignaciones() {
   recreateTable(folder, TableId::ASIGT);
-  auto asig = bindTable(folder, TableId::ASIGT, false);
+  auto asig = stepTable(folder, TableId::ASIGT, false);
   asig->open();
-  auto grupos = bindTable(folder, TableId::GRUPOST);
+  auto grupos = stepTable(folder, TableId::GRUPOST);
   grupos->open();
-  auto nomAsg = bindTable(folder, TableId::ASIGNOMT);
+  auto nomAsg = stepTable(folder, TableId::ASIGNOMT);
   nomAsg->open();
 
   // GRUPOST does not change during the step: its rows are read once, per
@@ -149,13 +150,13 @@ void ImportRun::TransformarHorariosGrupo() {
   if (ui_.confirm(allTemplatesQuestion()) == Interaction::Answer::Si) return;
   SoloUnaPlantilla = true;
 
-  auto asig = bindTable(folder, TableId::ASIGT);
+  auto asig = stepTable(folder, TableId::ASIGT);
   asig->open();
-  auto grupos = bindTable(folder, TableId::GRUPOST);
+  auto grupos = stepTable(folder, TableId::GRUPOST);
   grupos->open();
-  auto prof = bindTable(folder, TableId::PROFT);
+  auto prof = stepTable(folder, TableId::PROFT);
   prof->open();
-  auto aulas = bindTable(folder, TableId::AULAT);
+  auto aulas = stepTable(folder, TableId::AULAT);
   aulas->open();
 
   std::unordered_set<int> RegistrosUsados;
@@ -263,11 +264,11 @@ void ImportRun::TransformarHorariosOcupaciones() {
   const auto sessions = DocXML.select("/centro/horarios_ocupaciones/horario_ocupacion");
   if (sessions.empty()) return;
 
-  auto nomAsg = bindTable(folder, TableId::ASIGNOMT);
+  auto nomAsg = stepTable(folder, TableId::ASIGNOMT);
   nomAsg->open();
-  auto asig = bindTable(folder, TableId::ASIGT);
+  auto asig = stepTable(folder, TableId::ASIGT);
   asig->open();
-  auto prof = bindTable(folder, TableId::PROFT);
+  auto prof = stepTable(folder, TableId::PROFT);
   prof->open();
 
   const std::string plantilla = toAnsi(window_.FPlantilla);
@@ -334,11 +335,11 @@ void pruneWithoutClasses(Table& table, Table& asig, const char* asigField, Descr
 void ImportRun::QuitarSinClases() {
   if (!SoloUnaPlantilla) return;
 
-  auto asig = bindTable(folder, TableId::ASIGT);
+  auto asig = stepTable(folder, TableId::ASIGT);
   asig->open();
-  auto prof = bindTable(folder, TableId::PROFT);
+  auto prof = stepTable(folder, TableId::PROFT);
   prof->open();
-  auto grupos = bindTable(folder, TableId::GRUPOST);
+  auto grupos = stepTable(folder, TableId::GRUPOST);
   grupos->open();
 
   bool groupWithoutClasses = false;

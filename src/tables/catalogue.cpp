@@ -126,8 +126,9 @@ void recreateTable(const std::filesystem::path& folder, TableId id) {
   table.create();
 }
 
-std::unique_ptr<Table> bindTable(const std::filesystem::path& folder, TableId id, bool exclusive) {
-  return std::make_unique<Table>(folder, tableDef(id).name, exclusive);
+std::unique_ptr<Table> bindTable(const std::filesystem::path& folder, TableId id, bool exclusive,
+                                 Table::Writes writes) {
+  return std::make_unique<Table>(folder, tableDef(id).name, exclusive, writes);
 }
 
 std::filesystem::path resolveTablesFolder(const std::string& explicitDir) {

@@ -36,7 +36,8 @@ void recreateTable(const std::filesystem::path& folder, TableId id);
 // A handle bound to one of the tables, as the main window's table
 // components are: exclusive, no field definitions of its own.
 std::unique_ptr<Table> bindTable(const std::filesystem::path& folder, TableId id,
-                                 bool exclusive = true);
+                                 bool exclusive = true,
+                                 Table::Writes writes = Table::Writes::Through);
 
 // The tables folder: `explicitDir` when given, else the environment variable
 // TRANSVELMAR_TABLES, else C:\QTEMP on Windows, else

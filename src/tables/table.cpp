@@ -269,6 +269,8 @@ struct Table::Impl {
   std::size_t current = kNone;
   bool atEnd = true;
   Mode mode = Mode::Browse;
+  bool writeThrough = true;
+  bool unwritten = false;  // memory holds changes the file lacks (written at close)
   std::string buffer;
 
   std::vector<KeyIndex> indexes;
@@ -567,8 +569,8 @@ std::string dbf::level7Header(const std::vector<FieldDef>& defs, fileio::Date da
 
 // ---------------------------------------------------------------------------
 
-Table::Table(std::filesystem::path folder, std::string name, bool exclusive)
-    : folder_(std::move(folder)), name_(std::move(name)), exclusive_(exclusive),
+Table::Table(std::filesystem::path folder, std::string name, bool exclusive, Writes writes)
+    : folder_(std::move(folder)), name_(std::move(name)), exclusive_(exclusive), writes_(writes),
       impl_(std::make_unique<Impl>()) {}
 
 Table::~Table() {
@@ -709,6 +711,8 @@ void Table::open() {
     if (!t.deleted(i)) ++t.live;
   t.today = fileio::today();
   t.mode = Impl::Mode::Browse;
+  t.writeThrough = writes_ == Writes::Through;
+  t.unwritten = false;
   t.indexes.clear();
   t.file = std::move(f);
   first();
@@ -733,6 +737,15 @@ void Table::close() {
     }
   } release{*impl_};
   post();  // a change not yet posted is kept, not lost
+  Impl& t = *impl_;
+  if (!t.unwritten) return;
+  const std::string bytes = t.header + t.records + '\x1A';
+  try {
+    t.file.writeAt(0, bytes.data(), bytes.size());
+    t.file.truncate(bytes.size());
+  } catch (const fileio::FileIoError& e) {
+    throw Error(writeFailureMessage(baseName(name_), t.path, e.reason()));
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -1109,8 +1122,10 @@ void Table::post() {
     counts[2] = static_cast<char>(t.today.day);
     writeLE32(counts + 3, static_cast<std::uint32_t>(index + 1));
     try {
-      t.file.writeAt(at, bytes.data(), bytes.size());
-      t.file.writeAt(1, counts, sizeof counts);
+      if (t.writeThrough) {
+        t.file.writeAt(at, bytes.data(), bytes.size());
+        t.file.writeAt(1, counts, sizeof counts);
+      }
     } catch (const fileio::FileIoError& e) {
       // Put the file back as it was: the old end marker and length need no
       // new space, so this works on a full disk too.
@@ -1126,6 +1141,7 @@ void Table::post() {
       throw Error(writeFailureMessage(label, t.path, e.reason()));
     }
     bytes.pop_back();
+    t.unwritten = !t.writeThrough;
     std::memcpy(&t.header[1], counts, sizeof counts);
     t.records.append(t.buffer);
     ++t.count;
@@ -1142,10 +1158,11 @@ void Table::post() {
   const std::size_t index = t.current;
   const std::uint64_t at = headerLength + std::uint64_t(index) * t.recordLength;
   try {
-    t.file.writeAt(at, t.buffer.data(), t.buffer.size());
+    if (t.writeThrough) t.file.writeAt(at, t.buffer.data(), t.buffer.size());
   } catch (const fileio::FileIoError& e) {
     throw Error(writeFailureMessage(label, t.path, e.reason()));
   }
+  t.unwritten = !t.writeThrough;
   for (KeyIndex& ix : t.indexes) {
     std::string oldKey = recordKey(t, ix.fields, t.record(index));
     std::string newKey = recordKey(t, ix.fields, t.buffer.data());
@@ -1170,10 +1187,11 @@ void Table::deleteRecord() {
   const std::size_t index = t.current;
   const char mark = '*';
   try {
-    t.file.writeAt(t.header.size() + std::uint64_t(index) * t.recordLength, &mark, 1);
+    if (t.writeThrough) t.file.writeAt(t.header.size() + std::uint64_t(index) * t.recordLength, &mark, 1);
   } catch (const fileio::FileIoError& e) {
     throw Error(writeFailureMessage(baseName(name_), t.path, e.reason()));
   }
+  t.unwritten = !t.writeThrough;
   for (KeyIndex& ix : t.indexes)
     indexErase(ix, recordKey(t, ix.fields, t.record(index)), static_cast<std::uint32_t>(index));
   t.records[index * t.recordLength] = mark;
@@ -1258,8 +1276,10 @@ bool Table::pack() {
   // written back.
   std::string bytes = header + packed + '\x1A';
   try {
-    t.file.writeAt(0, bytes.data(), bytes.size());
-    t.file.truncate(bytes.size());
+    if (t.writeThrough) {
+      t.file.writeAt(0, bytes.data(), bytes.size());
+      t.file.truncate(bytes.size());
+    }
   } catch (const fileio::FileIoError&) {
     try {
       std::string old = t.header + t.records + '\x1A';
@@ -1268,6 +1288,7 @@ bool Table::pack() {
     }
     return false;
   }
+  t.unwritten = !t.writeThrough;
   t.header = std::move(header);
   t.records = std::move(packed);
   t.count = t.live;

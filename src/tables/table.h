@@ -2,9 +2,15 @@
 // A dBase table: the engine behind every step.
 //
 // A Table is bound to a folder and a table name, then created or opened.
-// While open, the whole file is held in memory and every post writes the
-// record (and the header's record count) through to the file, so records
-// posted before a failure are on disk and the file stays valid.
+// While open, the whole file is held in memory and, by default, every post
+// writes the record (and the header's record count) through to the file,
+// so records posted before a failure are on disk and the file stays valid.
+// A table bound with Writes::AtClose instead changes only its memory until
+// close() writes the file once, ending with exactly the bytes the same
+// changes written through would leave; a table dropped without close()
+// (an error on its way out) leaves the file as it was opened, and a close
+// that fails to write leaves a file to be thrown away. That suits tables
+// built aside and replaced whole.
 //
 // Files written are dBase level 7 tables (version byte 0x04, language driver
 // "DBWINWE0", 48-byte field descriptors holding names of up to 31
@@ -79,9 +85,12 @@ struct FieldDef {
 
 class Table {
  public:
+  enum class Writes { Through, AtClose };
+
   // Bind: nothing touches the disk yet. `name` may carry the extension
   // ".DBF" or not; an existing file is found whatever the case of its name.
-  Table(std::filesystem::path folder, std::string name, bool exclusive);
+  Table(std::filesystem::path folder, std::string name, bool exclusive,
+        Writes writes = Writes::Through);
   ~Table();  // closes the table if open
   Table(const Table&) = delete;
   Table& operator=(const Table&) = delete;
@@ -99,8 +108,9 @@ class Table {
   // one, fails with an error naming the table; a shared open takes a shared
   // lock). Positions on the first record. A missing file throws MissingFile.
   void open();
-  // Posts a change not yet posted, then releases the file. The destructor
-  // closes too but drops an unposted change.
+  // Posts a change not yet posted (with Writes::AtClose, writes the file),
+  // then releases the file. The destructor closes too but drops an
+  // unposted change (and, with Writes::AtClose, every change).
   void close();
   bool isOpen() const;
 
@@ -169,6 +179,7 @@ class Table {
   std::filesystem::path folder_;
   std::string name_;
   bool exclusive_;
+  Writes writes_;
   std::unique_ptr<Impl> impl_;
 };
 

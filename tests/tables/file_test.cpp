@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
@@ -148,6 +150,106 @@ TEST_F(FileTest, EveryPostIsOnDiskAtOnce) {
   EXPECT_EQ(second.substr(0, 9), "*A2  PROF");
   EXPECT_TRUE(t.pack());
   EXPECT_EQ(onDisk().second.count, 2u);
+}
+
+// A table written at close ends with the very bytes that the same changes
+// written through leave, and its file is not touched before then: a table
+// dropped without closing leaves the file as it was opened.
+TEST_F(FileTest, ATableWrittenAtCloseEndsAsOneWrittenThroughAndTouchesNothingBefore) {
+  const std::filesystem::path through = dir / "through", atClose = dir / "at_close";
+  for (const auto& folder : {through, atClose}) {
+    std::filesystem::create_directory(folder);
+    tvi::recreateTable(folder, tvi::TableId::ASIGT);
+  }
+  Table a(through, "ASIGT", true);
+  Table b(atClose, "ASIGT", true, Table::Writes::AtClose);
+  std::mt19937 random(11);
+  std::string opened;
+  auto openBoth = [&] {
+    a.open();
+    b.open();
+    opened = tvitest::readFile(atClose / "ASIGT.DBF");
+  };
+  openBoth();
+  int appended = 0, edited = 0, deleted = 0, packed = 0, closed = 0;
+  for (int op = 0; op < 600; ++op) {
+    const unsigned kind = random() % 100;
+    const std::string key = "K" + std::to_string(random() % 40);
+    if (kind < 45) {
+      const std::string group = "G" + std::to_string(random() % 7);
+      for (Table* t : {&a, &b}) {
+        t->append();
+        t->setString("CASIG", key);
+        t->setString("CGRUP", group);
+        t->setFloat("HORAS", op % 5);
+        t->post();
+      }
+      ++appended;
+    } else if (kind < 85) {
+      const bool found = a.locate("CASIG", key);
+      ASSERT_EQ(b.locate("CASIG", key), found);
+      if (!found) continue;
+      ASSERT_EQ(a.recNo(), b.recNo());
+      for (Table* t : {&a, &b}) {
+        if (kind % 2) {
+          t->deleteRecord();
+        } else {
+          t->edit();
+          t->setString("CPROF", "P" + std::to_string(op));
+          t->post();
+        }
+      }
+      ++(kind % 2 ? deleted : edited);
+    } else if (kind < 90) {
+      ASSERT_TRUE(a.pack());
+      ASSERT_TRUE(b.pack());
+      ++packed;
+    } else if (kind < 93) {
+      ASSERT_EQ(tvitest::readFile(atClose / "ASIGT.DBF"), opened) << "operation " << op;
+      a.close();
+      b.close();
+      ASSERT_EQ(tvitest::readFile(atClose / "ASIGT.DBF"), tvitest::readFile(through / "ASIGT.DBF"))
+          << "operation " << op;
+      ++closed;
+      openBoth();
+    }
+  }
+  EXPECT_GT(appended, 100);
+  EXPECT_GT(edited, 20);
+  EXPECT_GT(deleted, 20);
+  EXPECT_GT(packed, 5);
+  EXPECT_GT(closed, 5);
+  // And a table that ends shorter than it was opened.
+  for (Table* t : {&a, &b}) {
+    for (t->first(); !t->eof();) t->deleteRecord();
+    ASSERT_TRUE(t->pack());
+  }
+  ASSERT_EQ(tvitest::readFile(atClose / "ASIGT.DBF"), opened);
+  a.close();
+  b.close();
+  EXPECT_EQ(tvitest::readFile(atClose / "ASIGT.DBF"), tvitest::readFile(through / "ASIGT.DBF"));
+
+  // Dropped without closing: the file stays as it was opened.
+  opened = tvitest::readFile(atClose / "ASIGT.DBF");
+  {
+    Table dropped(atClose, "ASIGT", true, Table::Writes::AtClose);
+    dropped.open();
+    dropped.append();
+    dropped.setString("CASIG", "NUEVA");
+    dropped.post();
+    ASSERT_TRUE(dropped.locate("CASIG", "NUEVA"));
+  }
+  EXPECT_EQ(tvitest::readFile(atClose / "ASIGT.DBF"), opened);
+
+  // A close that cannot write says so, naming the table.
+  Table full(atClose, "ASIGT", true, Table::Writes::AtClose);
+  full.open();
+  full.append();
+  full.setString("CASIG", "NUEVA");
+  full.post();
+  tvi::fileio::testing::setSpaceLeft(0);
+  EXPECT_NE(errorOf([&] { full.close(); }).find("No se pudo escribir en la tabla ASIGT"), std::string::npos);
+  EXPECT_FALSE(full.isOpen());
 }
 
 struct SpaceCase {
