@@ -114,7 +114,14 @@ void ImportRun::convert(bool& replaced) {
 }
 
 void ImportRun::loadDocument() {
-  DocXML = Document::load(window_.FFicheroXML, kCollectionsRead);
+  try {
+    DocXML = Document::load(window_.FFicheroXML, kCollectionsRead);
+  } catch (const MissingFile&) {
+    throw;
+  } catch (const Error& e) {
+    // Whoever reads of a bad file wonders next about the tables.
+    throw Error(std::string(e.what()) + " " + kNoTableChanged);
+  }
   const std::string root = DocXML.root().name();
   if (root != "centro")
     throw Error("El archivo «" + shownPath(window_.FFicheroXML.filename()) +

@@ -121,6 +121,7 @@ TEST_P(BadDocuments, AreRefusedByBothRunsAndNothingIsLost) {
   const RunResult imported = runImport(bad, centre.tables());
   ASSERT_FALSE(imported.finished) << c.name;
   EXPECT_THAT(imported.error, HasSubstr(c.importSays)) << c.name;
+  EXPECT_THAT(imported.error, ::testing::EndsWith("No se ha modificado ninguna tabla.")) << c.name;
   expectNamesAndAdvises(imported.error, "centro.xml", c.name);
   EXPECT_EQ(snapshot(centre.tables()), tablesBefore) << c.name << ": the import changed the tables";
   EXPECT_EQ(snapshot(bad.parent_path()), itacaBefore) << c.name;
