@@ -140,6 +140,10 @@ class Walker {
   }
 
   void parse(char* text, std::size_t size, std::size_t elements) {
+    // The parser ends its text at a NUL and takes the text's last character
+    // for the one the NUL stands for: a piece ending in '>' would pass as
+    // far as its NUL, where the whole text may not. NUL has no place in XML.
+    if (std::memchr(text, '\0', size) != nullptr) throw Lost{};
     const pugi::xml_parse_result r =
         piece_.load_buffer_inplace(text, size, kPieceOptions, pugi::encoding_utf8);
     if (r.status == pugi::status_out_of_memory) throw std::bad_alloc();

@@ -6,6 +6,9 @@
 #include <string>
 
 #include "app/velmaran_ini.h"
+#include "common/error.h"
+#include "itaca/collections.h"
+#include "itaca/document.h"
 
 namespace reliability {
 namespace {
@@ -34,6 +37,35 @@ TEST(FuzzFindings, TheIniUpdateNeverJoinsALoneCarriageReturnWithTheLineFeedAfter
   };
   for (const auto& c : cases)
     EXPECT_EQ(tvi::updateProfileText(c.before, "Transformadores", "Transformado", "1"), c.after) << c.name;
+}
+
+// fuzz_import: a NUL byte in a collection left out, in a piece that ends
+// with '>'. The parser takes a NUL for the end of its text, and the last
+// character of the text for the one the NUL stands for: the piece passed
+// the check as far as its NUL, while the whole text, ending otherwise, is
+// refused. A piece holding a NUL now sends the file to the whole parse.
+TEST(FuzzFindings, ANulByteInACollectionLeftOutGivesTheWholeParsesMessage) {
+  using namespace std::string_literals;
+  const std::string cases[] = {
+      "<centro><alumnos><a></a\0></alumnos><docentes/></centro>\n"s,
+      "<centro><alumnos><a n=\"\0\"></a></alumnos><docentes/></centro>\n"s,
+      "<centro><faltas_asistencia><falta/>texto<falta></falta\0\0\0></faltas_asistencia></centro>\n"s,
+  };
+  for (const std::string& text : cases) {
+    std::string whole, filtered;
+    try {
+      tvi::Document::parse(text, "centro.xml");
+    } catch (const tvi::Error& e) {
+      whole = e.what();
+    }
+    try {
+      tvi::Document::parse(text, "centro.xml", tvi::kCollectionsRead);
+    } catch (const tvi::Error& e) {
+      filtered = e.what();
+    }
+    EXPECT_FALSE(whole.empty()) << text;
+    EXPECT_EQ(filtered, whole) << text;
+  }
 }
 
 }  // namespace
