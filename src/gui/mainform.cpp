@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTimer>
 #include <QWindow>
 #include <exception>
 
@@ -13,6 +14,7 @@
 #include "export/export_run.h"
 #include "gui/dialog_owner.h"
 #include "gui/help.h"
+#include "gui/host_window.h"
 #include "gui/look.h"
 #include "gui/messages.h"
 #include "gui/qt_text.h"
@@ -25,6 +27,8 @@ namespace {
 
 constexpr int kClientWidth = 632;
 constexpr int kClientHeight = 266;
+// How often host mode checks that Velmaran's window is still there.
+constexpr int kHostWatchMilliseconds = 500;
 
 const QColor kDirectionTop{0xF9, 0xD3, 0x7D};
 const QColor kDirectionBottom{0xFF, 0xEE, 0xDD};
@@ -129,6 +133,16 @@ void TMForm::FormCreate(const QStringList& params) {
   const CommandLine command = parseCommandLine(toStrings(params));
   if (!command.error.empty()) {
     showErrorBox(nullptr, boxText(command.error));
+  } else if (command.host && !hostWindowExists(static_cast<WId>(command.host->handle))) {
+    // Embedded in a window that is not there, the program would run unseen
+    // while Velmaran waits: it opens on its own instead, as for a handle
+    // that does not convert.
+    showErrorBox(nullptr,
+                 boxText("No se encuentra la ventana de Velmaran indicada (" +
+                         QString::number(command.host->handle, 16).toUpper().toStdString() +
+                         "): puede que Velmaran se haya cerrado. El programa se abre como ventana "
+                         "independiente y no comunicará el resultado a Velmaran; para eso, ábralo "
+                         "de nuevo desde Velmaran."));
   } else if (command.host) {
     hostHandOff(*command.host);
   }
@@ -154,6 +168,15 @@ void TMForm::hostHandOff(const HostRequest& request) {
   }
   // The bottom strip, with "&Salir" and the help, stays in front.
   Draw3D1->raise();
+
+  // When Velmaran's window goes away, so does the program, leaving its
+  // outcome as closing always does; a run under way ends first.
+  const auto handle = static_cast<WId>(request.handle);
+  auto* watch = new QTimer(this);
+  connect(watch, &QTimer::timeout, this, [this, handle] {
+    if (!running_ && !hostWindowExists(handle)) close();
+  });
+  watch->start(kHostWatchMilliseconds);
 }
 
 void TMForm::BExportarClick() { runConversion<ImportRun>(); }

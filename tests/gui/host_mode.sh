@@ -144,6 +144,29 @@ fi
 wait_exit $pid
 [ -e "$ini" ] && fail "sin modo anfitrión se ha escrito Velmaran.ini"
 
-if [ $failures -eq 0 ]; then echo "host_mode: 5 passed, 0 failed"; exit 0; fi
+# --- Velmaran's window closes while the program is inside it: the program
+# ends too, leaving its outcome (no run: 0)
+start_host
+rm -f "$ini"
+"$work/bin/TransVelmarItaca" exportar "$host" 7>&- & pid=$!   # only we hold the host open
+embedded || fail "anfitrión cerrado: no se incrusta en 0x$host"
+exec 7>&-                              # the host window goes
+wait "$host_pid" 2>/dev/null; host_pid=
+wait_exit $pid
+[ "$(flag)" = "0" ] || fail "anfitrión cerrado: Transformado='$(flag)', se esperaba 0"
+
+# --- a handle that converts but names no window (one that was there):
+# an error box, then the program on its own, writing nothing
+start_host
+exec 7>&-
+wait "$host_pid" 2>/dev/null; host_pid=
+rm -f "$ini"
+"$work/bin/TransVelmarItaca" exportar "$host" & pid=$!
+press TransVelmarItaca Return          # "No se encuentra la ventana de Velmaran indicada ..."
+focus_window "Exportar e importar datos entre Velmaran e ITACA" && xdotool key alt+s
+wait_exit $pid
+[ -e "$ini" ] && fail "ventana inexistente: se ha escrito Velmaran.ini"
+
+if [ $failures -eq 0 ]; then echo "host_mode: 7 passed, 0 failed"; exit 0; fi
 echo "host_mode: $failures failed"
 exit 1
