@@ -31,6 +31,8 @@ constexpr unsigned kPieceOptions = pugi::parse_default | pugi::parse_declaration
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+bool allSpace(const char* from, const char* to) { return std::all_of(from, to, isSpace); }
+
 // Thrown inside the walk when the text is not what the filter expects.
 struct Lost {};
 
@@ -248,23 +250,30 @@ class Walker {
     const StartTag root = readStartTag(skipProlog(begin_));
     if (!root.empty) {
       const char* q = root.end;
+      const char* markupEnd = root.end;  // where the text before `q` starts
       for (;;) {
         q = nextTag(q);
-        if (const char* markupEnd = skipMarkup(q)) {
-          q = markupEnd;
+        if (const char* end = skipMarkup(q)) {
+          q = markupEnd = end;
           continue;
         }
         if (at(q, "</")) break;  // the root's end: the parse checks it and what follows
         const std::string_view name = readStartTag(q).name;
         if (std::find(wanted.begin(), wanted.end(), name) != wanted.end()) {
-          q = skipElement(q);
+          q = markupEnd = skipElement(q);
           continue;
         }
         const char* end = checkElement(q);
-        cuts.push_back({q, end});
+        // The parse drops blank text and keeps any other: blank text beside
+        // a cut child goes with it, or the cut would join it to text beyond.
+        Cut cut{q, end};
+        if (allSpace(markupEnd, q)) cut.from = markupEnd;
+        if (!cuts.empty() && cut.from < cuts.back().to) cut.from = cuts.back().to;
+        if (const char* next = nextTag(end); allSpace(end, next)) cut.to = next;
+        cuts.push_back(cut);
         if (std::find(result.leftOut.begin(), result.leftOut.end(), name) == result.leftOut.end())
           result.leftOut.emplace_back(name);
-        q = end;
+        q = markupEnd = end;
       }
     }
     piece_.reset();

@@ -72,6 +72,11 @@ TEST(CollectionFilter, KeepsExactlyWhatTheWholeParseGivesForTheWantedCollections
        "<centro><!-- <docentes> --><familiares x=\"</familiares>\"><![CDATA[</familiares><a>]]><?p </x>?>"
        "<f>t &amp; <g/></f></familiares><docentes><![CDATA[<]]><d n=\"a>b\"/><!-- --></docentes></centro>"},
       {"text under the root", "<centro>texto<alumnos>a</alumnos> y m\xC3\xA1s<aulas>b</aulas>fin</centro>"},
+      // Blank text is dropped by the parse, text that is not is kept: a cut
+      // must not join the two (found by fuzz_import).
+      {"blanks and text around cut children",
+       "<centro> x&gt; <alumnos/>\n  <alumnos/> y>\n<docentes/>\r\n\t<familiares/> <!-- c -->\n<familiares/>"
+       "\n <alumnos/>z<alumnos/>\n</centro>"},
       {"nothing wanted there", "<centro><alumnos/><faltas_asistencia/></centro>"},
       {"a large collection", "<centro><faltas_asistencia>" + large + "</faltas_asistencia><aulas/></centro>"},
       {"a large child of a large collection",
