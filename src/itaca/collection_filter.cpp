@@ -16,8 +16,12 @@ namespace {
 // large freed blocks back to the system) and the next piece reuses its
 // memory instead of faulting in fresh pages: at 256 KB the pieces of a
 // large export cost two and a half times the page faults and half as much
-// time again.
-constexpr std::size_t kPieceBytes = 32 * 1024;
+// time again. The fuzzing build makes them tiny, so that its short inputs
+// reach the splitting too.
+#ifndef TVI_FILTER_PIECE_BYTES
+#define TVI_FILTER_PIECE_BYTES (32 * 1024)
+#endif
+constexpr std::size_t kPieceBytes = TVI_FILTER_PIECE_BYTES;
 
 // How deep the check goes into children too large for one piece. Each
 // level reads its element's text once more, and a real export needs two
