@@ -5,7 +5,8 @@
 //
 // The in-memory parse is also made a second time leaving out the
 // collections no run reads; both must agree: the same message for a bad
-// text, the same tree (less the collections left out) for a good one.
+// text, the same tree (less the collections left out, when the filter
+// could follow the text) for a good one.
 //
 // Besides crashes, undefined behaviour and leaks, a finding is: an
 // exception other than tvi::Error, a failed run that changed a table
@@ -91,7 +92,10 @@ void parseInMemory(std::string_view bytes) {
   try {
     const tvi::Document filtered = tvi::Document::parse(bytes, "fuzz.xml", tvi::kCollectionsRead);
     if (!whole) tvifuzz::fail("the filtered parse took a text the whole parse refuses: " + wholeError);
-    if (serialized(filtered.dom()) != withoutUnread(*whole))
+    // A text the filter cannot follow is parsed whole, nothing left out.
+    const std::string expected =
+        filtered.leftOut().empty() ? serialized(whole->dom()) : withoutUnread(*whole);
+    if (serialized(filtered.dom()) != expected)
       tvifuzz::fail("the filtered parse gave another tree than the whole parse");
   } catch (const tvi::Error& e) {
     if (whole) tvifuzz::fail(std::string("the filtered parse refused a text the whole parse takes: ") + e.what());
