@@ -52,10 +52,16 @@ start_host() {
   host=$(cat "$work/host_id")
 }
 
-# Waits for a window of the given name and gives it the keyboard.
+# Waits for a window of the given name and gives it the keyboard. The search
+# is repeated rather than left to xdotool's --sync: a window that goes away
+# while xdotool walks the tree (a closing dialog) makes Xlib end xdotool.
 focus_window() {
-  local id
-  id=$(timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" | head -1)
+  local id=
+  for _ in $(seq 100); do
+    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
+    [ -n "$id" ] && break
+    sleep 0.1
+  done
   [ -n "$id" ] || { fail "no aparece la ventana «$1»"; return 1; }
   xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
   sleep 0.2
