@@ -30,6 +30,11 @@ bool hasAttribute(const pugi::xml_node& node, const char* name) {
 
 constexpr const char* kNoTableChanged = "No se ha modificado ninguna tabla.";
 
+// A refusal before any table is touched, saying so.
+Error withNoTableChanged(const Error& e) {
+  return Error(std::string(e.what()) + " " + kNoTableChanged);
+}
+
 // A failure of a step, as the person should read it: the tables are being
 // built in a working folder the person never sees, so the message names
 // the tables folder instead, and says that no table changed, which the
@@ -87,7 +92,7 @@ void ImportRun::convert(bool& replaced) {
   try {
     checkTemplateHours(window_.ListBoxPlanti, window_.FPlantilla, window_.FFicheroXML);
   } catch (const Error& e) {
-    throw Error(std::string(e.what()) + " " + kNoTableChanged);
+    throw withNoTableChanged(e);
   }
   prepareFolder();
 
@@ -120,7 +125,7 @@ void ImportRun::loadDocument() {
     throw;
   } catch (const Error& e) {
     // Whoever reads of a bad file wonders next about the tables.
-    throw Error(std::string(e.what()) + " " + kNoTableChanged);
+    throw withNoTableChanged(e);
   }
   const std::string root = DocXML.root().name();
   if (root != "centro")

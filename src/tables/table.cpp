@@ -269,14 +269,32 @@ struct Table::Impl {
   std::size_t current = kNone;
   bool atEnd = true;
   Mode mode = Mode::Browse;
-  bool writeThrough = true;
-  bool unwritten = false;  // memory holds changes the file lacks (written at close)
+  bool writeThrough = true;  // false: Writes::AtClose
+  bool unwritten = false;    // memory holds changes the file lacks (written at close)
   std::string buffer;
 
   std::vector<KeyIndex> indexes;
 
   const char* record(std::size_t i) const { return records.data() + i * recordLength; }
   bool deleted(std::size_t i) const { return records[i * recordLength] == '*'; }
+
+  // Puts a change into the file now, or leaves it for close().
+  template <class Write>
+  void toFile(Write&& write) {
+    if (writeThrough)
+      write();
+    else
+      unwritten = true;
+  }
+
+  // Writes the file whole: `head`, then `body`, then the end marker.
+  void writeWhole(const std::string& head, const std::string& body) {
+    const char end = '\x1A';
+    file.writeAt(0, head.data(), head.size());
+    file.writeAt(head.size(), body.data(), body.size());
+    file.writeAt(head.size() + body.size(), &end, 1);
+    file.truncate(head.size() + body.size() + 1);
+  }
 };
 
 namespace {
@@ -570,8 +588,10 @@ std::string dbf::level7Header(const std::vector<FieldDef>& defs, fileio::Date da
 // ---------------------------------------------------------------------------
 
 Table::Table(std::filesystem::path folder, std::string name, bool exclusive, Writes writes)
-    : folder_(std::move(folder)), name_(std::move(name)), exclusive_(exclusive), writes_(writes),
-      impl_(std::make_unique<Impl>()) {}
+    : folder_(std::move(folder)), name_(std::move(name)), exclusive_(exclusive),
+      impl_(std::make_unique<Impl>()) {
+  impl_->writeThrough = writes == Writes::Through;
+}
 
 Table::~Table() {
   // An unposted change is dropped here: the destructor may run while an
@@ -711,7 +731,6 @@ void Table::open() {
     if (!t.deleted(i)) ++t.live;
   t.today = fileio::today();
   t.mode = Impl::Mode::Browse;
-  t.writeThrough = writes_ == Writes::Through;
   t.unwritten = false;
   t.indexes.clear();
   t.file = std::move(f);
@@ -739,10 +758,8 @@ void Table::close() {
   post();  // a change not yet posted is kept, not lost
   Impl& t = *impl_;
   if (!t.unwritten) return;
-  const std::string bytes = t.header + t.records + '\x1A';
   try {
-    t.file.writeAt(0, bytes.data(), bytes.size());
-    t.file.truncate(bytes.size());
+    t.writeWhole(t.header, t.records);
   } catch (const fileio::FileIoError& e) {
     throw Error(writeFailureMessage(baseName(name_), t.path, e.reason()));
   }
@@ -1122,10 +1139,10 @@ void Table::post() {
     counts[2] = static_cast<char>(t.today.day);
     writeLE32(counts + 3, static_cast<std::uint32_t>(index + 1));
     try {
-      if (t.writeThrough) {
+      t.toFile([&] {
         t.file.writeAt(at, bytes.data(), bytes.size());
         t.file.writeAt(1, counts, sizeof counts);
-      }
+      });
     } catch (const fileio::FileIoError& e) {
       // Put the file back as it was: the old end marker and length need no
       // new space, so this works on a full disk too.
@@ -1141,7 +1158,6 @@ void Table::post() {
       throw Error(writeFailureMessage(label, t.path, e.reason()));
     }
     bytes.pop_back();
-    t.unwritten = !t.writeThrough;
     std::memcpy(&t.header[1], counts, sizeof counts);
     t.records.append(t.buffer);
     ++t.count;
@@ -1158,11 +1174,10 @@ void Table::post() {
   const std::size_t index = t.current;
   const std::uint64_t at = headerLength + std::uint64_t(index) * t.recordLength;
   try {
-    if (t.writeThrough) t.file.writeAt(at, t.buffer.data(), t.buffer.size());
+    t.toFile([&] { t.file.writeAt(at, t.buffer.data(), t.buffer.size()); });
   } catch (const fileio::FileIoError& e) {
     throw Error(writeFailureMessage(label, t.path, e.reason()));
   }
-  t.unwritten = !t.writeThrough;
   for (KeyIndex& ix : t.indexes) {
     std::string oldKey = recordKey(t, ix.fields, t.record(index));
     std::string newKey = recordKey(t, ix.fields, t.buffer.data());
@@ -1187,11 +1202,11 @@ void Table::deleteRecord() {
   const std::size_t index = t.current;
   const char mark = '*';
   try {
-    if (t.writeThrough) t.file.writeAt(t.header.size() + std::uint64_t(index) * t.recordLength, &mark, 1);
+    const std::uint64_t at = t.header.size() + std::uint64_t(index) * t.recordLength;
+    t.toFile([&] { t.file.writeAt(at, &mark, 1); });
   } catch (const fileio::FileIoError& e) {
     throw Error(writeFailureMessage(baseName(name_), t.path, e.reason()));
   }
-  t.unwritten = !t.writeThrough;
   for (KeyIndex& ix : t.indexes)
     indexErase(ix, recordKey(t, ix.fields, t.record(index)), static_cast<std::uint32_t>(index));
   t.records[index * t.recordLength] = mark;
@@ -1274,21 +1289,15 @@ bool Table::pack() {
   // Rewritten in place: the packed file is never longer than the old one,
   // so no new disk space is needed, and on a failure the old bytes are
   // written back.
-  std::string bytes = header + packed + '\x1A';
   try {
-    if (t.writeThrough) {
-      t.file.writeAt(0, bytes.data(), bytes.size());
-      t.file.truncate(bytes.size());
-    }
+    t.toFile([&] { t.writeWhole(header, packed); });
   } catch (const fileio::FileIoError&) {
     try {
-      std::string old = t.header + t.records + '\x1A';
-      t.file.writeAt(0, old.data(), old.size());
+      t.writeWhole(t.header, t.records);
     } catch (const fileio::FileIoError&) {
     }
     return false;
   }
-  t.unwritten = !t.writeThrough;
   t.header = std::move(header);
   t.records = std::move(packed);
   t.count = t.live;

@@ -179,7 +179,6 @@ class Table {
   std::filesystem::path folder_;
   std::string name_;
   bool exclusive_;
-  Writes writes_;
   std::unique_ptr<Impl> impl_;
 };
 
