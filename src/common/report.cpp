@@ -1,5 +1,6 @@
 #include "common/report.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "common/text.h"
@@ -46,7 +47,38 @@ void appendJsonString(std::string& out, std::string_view text) {
   out += '"';
 }
 
+// Every kind a run reports, with the heading a person reads it under.
+struct KindHeading {
+  const char* kind;
+  const char* heading;
+};
+constexpr KindHeading kKindHeadings[] = {
+    {"asignatura_codigo_alternativo", "Asignaturas con otro código corto"},
+    {"asignatura_sin_registro", "Asignaturas sin registro en ASIGNOMT"},
+    {"codigo_corto_alternativo", "Códigos cortos cambiados para que no se repitan"},
+    {"contenido_sin_codigo", "Clases de contenidos sin código"},
+    {"curso_sin_grupos", "Cursos sin grupos"},
+    {"grupo_quitado", "Grupos quitados por no tener clases"},
+    {"ocupacion_nombre_repetido", "Ocupaciones con el nombre repetido"},
+    {"profesor_quitado", "Profesores quitados por no tener clases"},
+    {"soluc_dia_cero", "Filas de SOLUC con el día 0"},
+    {"soluc_hora_cero", "Filas de SOLUC con la hora 0"},
+    {"soluc_grupo_desconocido", "Filas de SOLUC con un grupo desconocido"},
+    {"soluc_contenido_desconocido", "Filas de SOLUC con un contenido desconocido"},
+    {"soluc_ocupacion_desconocida", "Filas de SOLUC con una ocupación desconocida"},
+    {"soluc_docente_desconocido", "Filas de SOLUC con un profesor desconocido"},
+    {"soluc_hora_desconocida", "Filas de SOLUC con una hora que no está en DIASHORAST"},
+    {"soluc_clase_sin_docente", "Clases escritas sin profesor"},
+    {"soluc_clase_sin_aula", "Clases escritas sin aula"},
+};
+
 }  // namespace
+
+std::string kindHeading(const std::string& kind) {
+  for (const auto& entry : kKindHeadings)
+    if (kind == entry.kind) return entry.heading;
+  return kind;
+}
 
 void Report::clear() {
   counts_.clear();
@@ -94,6 +126,33 @@ std::vector<std::string> Report::lines() const {
   std::vector<std::string> out;
   out.reserve(items_.size());
   for (const auto& item : items_) out.push_back(item.detail);
+  return out;
+}
+
+std::vector<ReportGroup> Report::groups() const {
+  std::vector<ReportGroup> out;
+  for (const auto& item : items_) {
+    auto group = std::find_if(out.begin(), out.end(),
+                              [&](const ReportGroup& g) { return g.kind == item.kind; });
+    if (group == out.end()) group = out.insert(out.end(), {item.kind, kindHeading(item.kind), {}});
+    group->details.push_back(item.detail);
+  }
+  return out;
+}
+
+std::string Report::passedOverText(std::size_t maxPerKind, const std::string& moreHint) const {
+  std::string out;
+  for (const auto& group : groups()) {
+    out += group.heading + " (" + std::to_string(group.details.size()) + "):\n";
+    const std::size_t shown =
+        maxPerKind ? std::min(maxPerKind, group.details.size()) : group.details.size();
+    for (std::size_t i = 0; i < shown; ++i) out += "  " + group.details[i] + "\n";
+    if (shown < group.details.size()) {
+      out += "  … y " + std::to_string(group.details.size() - shown) + " más";
+      if (!moreHint.empty()) out += " (" + moreHint + ")";
+      out += "\n";
+    }
+  }
   return out;
 }
 

@@ -15,6 +15,16 @@ struct ReportItem {
   std::string detail;  // Spanish text for a person, UTF-8
 };
 
+// The items of one kind, in the order the run met them.
+struct ReportGroup {
+  std::string kind;
+  std::string heading;  // short Spanish heading for a person
+  std::vector<std::string> details;
+};
+
+// The Spanish heading of a kind of item; the kind itself for one unknown here.
+std::string kindHeading(const std::string& kind);
+
 class Report {
  public:
   void clear();
@@ -29,6 +39,14 @@ class Report {
   std::string toJson(const std::string& run) const;
   // One line per item, for the window's details box.
   std::vector<std::string> lines() const;
+  // The items grouped by kind, kinds in the order of their first item.
+  std::vector<ReportGroup> groups() const;
+  // The groups as text for a person: per kind "heading (count):", then each
+  // item's detail indented; with maxPerKind > 0, a kind's items after that
+  // many end in "… y N más (véase --report)" (moreHint replaces the part in
+  // parentheses; empty leaves it out). Empty when nothing was passed over.
+  std::string passedOverText(std::size_t maxPerKind = 0,
+                             const std::string& moreHint = "véase --report") const;
 
  private:
   std::vector<std::pair<std::string, std::size_t>> counts_;

@@ -48,5 +48,29 @@ TEST(Report, EmptyReportAndClear) {
   EXPECT_TRUE(report.lines().empty());
 }
 
+TEST(Report, GroupsItemsByKindInTheOrderMetAndCutsLongKinds) {
+  Report report;
+  report.add("grupo_quitado", "g1");
+  report.add("profesor_quitado", "p1");
+  report.add("grupo_quitado", "g2");
+  report.add("grupo_quitado", "g3");
+  report.add("tipo_nuevo", "x");
+
+  const auto groups = report.groups();
+  ASSERT_EQ(groups.size(), 3u);
+  EXPECT_EQ(groups[0].heading, "Grupos quitados por no tener clases");
+  EXPECT_EQ(groups[0].details, (std::vector<std::string>{"g1", "g2", "g3"}));
+  EXPECT_EQ(groups[1].kind, "profesor_quitado");
+  EXPECT_EQ(groups[2].heading, "tipo_nuevo");  // an unknown kind is shown as it is
+
+  EXPECT_EQ(report.passedOverText(2),
+            "Grupos quitados por no tener clases (3):\n  g1\n  g2\n  … y 1 más (véase --report)\n"
+            "Profesores quitados por no tener clases (1):\n  p1\n"
+            "tipo_nuevo (1):\n  x\n");
+  EXPECT_EQ(report.passedOverText(0).find("…"), std::string::npos);
+  EXPECT_EQ(report.passedOverText(1, "").find("(véase"), std::string::npos);
+  EXPECT_EQ(Report().passedOverText(), "");
+}
+
 }  // namespace
 }  // namespace tvi
