@@ -83,6 +83,7 @@ std::string kindHeading(const std::string& kind) {
 void Report::clear() {
   counts_.clear();
   items_.clear();
+  notes_.clear();
 }
 
 void Report::setCount(const std::string& what, std::size_t n) {
@@ -99,9 +100,19 @@ void Report::add(std::string kind, std::string detail) {
   items_.push_back({std::move(kind), std::move(detail)});
 }
 
+void Report::addNote(std::string text) { notes_.push_back(std::move(text)); }
+
 std::string Report::toJson(const std::string& run) const {
   std::string out = "{\n  \"run\": ";
   appendJsonString(out, run);
+  if (!notes_.empty()) {
+    out += ",\n  \"notes\": [";
+    for (std::size_t i = 0; i < notes_.size(); ++i) {
+      out += i ? ",\n    " : "\n    ";
+      appendJsonString(out, notes_[i]);
+    }
+    out += "\n  ]";
+  }
   out += ",\n  \"counts\": {";
   for (std::size_t i = 0; i < counts_.size(); ++i) {
     out += i ? ",\n    " : "\n    ";

@@ -31,11 +31,16 @@ class Report {
   // Sets (or replaces) a count: records per table, records written per kind.
   void setCount(const std::string& what, std::size_t n);
   void add(std::string kind, std::string detail);
+  // A line a person reads before the items: what the run wrote and where,
+  // where the previous tables were kept.
+  void addNote(std::string text);
 
   const std::vector<std::pair<std::string, std::size_t>>& counts() const { return counts_; }
   const std::vector<ReportItem>& items() const { return items_; }
+  const std::vector<std::string>& notes() const { return notes_; }
 
-  // {"run": ..., "counts": {...}, "passed_over": [{"kind":..,"detail":..}]}
+  // {"run": ..., "counts": {...}, "passed_over": [{"kind":..,"detail":..}]},
+  // with "notes": [...] after "run" when there are notes.
   std::string toJson(const std::string& run) const;
   // One line per item, for the window's details box.
   std::vector<std::string> lines() const;
@@ -51,6 +56,7 @@ class Report {
  private:
   std::vector<std::pair<std::string, std::size_t>> counts_;
   std::vector<ReportItem> items_;
+  std::vector<std::string> notes_;
 };
 
 }  // namespace tvi

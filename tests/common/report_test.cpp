@@ -48,6 +48,18 @@ TEST(Report, EmptyReportAndClear) {
   EXPECT_TRUE(report.lines().empty());
 }
 
+TEST(Report, NotesComeAfterTheRunAndOnlyWhenThere) {
+  Report report;
+  report.setCount("PROFT", 2);
+  EXPECT_EQ(report.toJson("x").find("notes"), std::string::npos);
+  report.addNote("Tablas escritas en «C:\\QTEMP».");
+  EXPECT_EQ(report.toJson("x"),
+            "{\n  \"run\": \"x\",\n  \"notes\": [\n    \"Tablas escritas en «C:\\\\QTEMP».\"\n  ],\n"
+            "  \"counts\": {\n    \"PROFT\": 2\n  },\n  \"passed_over\": []\n}\n");
+  report.clear();
+  EXPECT_TRUE(report.notes().empty());
+}
+
 TEST(Report, GroupsItemsByKindInTheOrderMetAndCutsLongKinds) {
   Report report;
   report.add("grupo_quitado", "g1");
