@@ -233,10 +233,10 @@ void writeReport(const Options& o, const Report& report, const std::string& run)
 }
 
 void printCounts(std::ostream& out, const Report& report) {
-  for (const auto& note : report.notes()) out << note << "\n";
   for (const auto& [what, n] : report.counts()) out << "  " << what << ": " << n << "\n";
   if (!report.items().empty())
     out << "  elementos omitidos (véase el informe): " << report.items().size() << "\n";
+  for (const auto& note : report.notes()) out << note << "\n";
 }
 
 // Prints the messages of a run: the last one ("Proceso finalizado") after
