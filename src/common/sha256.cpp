@@ -17,8 +17,8 @@ void initialiseOnce() {
   static std::once_flag once;
   std::call_once(once, [] {
     if (!gcry_check_version(GCRYPT_VERSION))
-      throw Error("La biblioteca de sumas de comprobación (libgcrypt) no es la versión con la que "
-                  "se construyó el programa. Vuelva a instalar el programa.");
+      throw Error("La biblioteca de sumas de comprobación (libgcrypt) no es la versión con la "
+                  "que se construyó el programa. Vuelva a instalar el programa.");
     gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
     gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
   });

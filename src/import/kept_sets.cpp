@@ -129,7 +129,8 @@ void readManifest(KeptSet& set) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == '#') continue;
     const auto eq = line.find('=');
-    const std::string key = line.substr(0, eq), value = eq == std::string::npos ? "" : line.substr(eq + 1);
+    const std::string key = line.substr(0, eq);
+    const std::string value = eq == std::string::npos ? std::string() : line.substr(eq + 1);
     bool fine = eq != std::string::npos;
     if (!fine) {
     } else if (key == "fecha") {
@@ -300,14 +301,19 @@ std::optional<fs::path> restoreKeptSet(const fs::path& tablesFolder, const KeptS
     throw refused(e.what());
   }
 
-  StagedTables staged(tablesFolder);
+  std::optional<StagedTables> staged;
+  try {
+    staged.emplace(tablesFolder);
+  } catch (const Error& e) {
+    throw refused(e.what());
+  }
   for (const KeptFile& file : set.files) {
     std::string damage;
     const std::string bytes = checkedBytes(set, file, damage);
     if (!damage.empty())
       throw refused("está dañada, " + damage + ". No se ha modificado ninguna tabla.");
     try {
-      writeWhole(staged.folder() / file.name, bytes);
+      writeWhole(staged->folder() / file.name, bytes);
     } catch (const fileio::FileIoError& e) {
       throw refused("no se ha podido preparar " + fileNoun(file.name) + " en «" +
                     text(tablesFolder) + "» (" + e.reason() +
@@ -318,7 +324,7 @@ std::optional<fs::path> restoreKeptSet(const fs::path& tablesFolder, const KeptS
   cause.restore = true;
   cause.restoredSet = set.name;
   try {
-    return staged.commit(cause);
+    return staged->commit(cause);
   } catch (const Error& e) {
     throw refused(e.what());
   }

@@ -69,8 +69,8 @@ Result cli(const std::vector<std::string>& args) {
 using Tree = std::map<std::string, std::string>;
 Tree tree(const fs::path& folder, bool liveOnly = false) {
   Tree files;
-  for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator();
-       ++it) {
+  for (auto it = fs::recursive_directory_iterator(folder);
+       it != fs::recursive_directory_iterator(); ++it) {
     if (liveOnly && it->is_directory()) it.disable_recursion_pending();
     files[fs::relative(it->path(), folder).generic_string()] =
         it->is_regular_file() ? tvitest::readFile(it->path()) : "<carpeta>";
@@ -143,7 +143,8 @@ TEST_F(RestoreTest, ListShowsTheSetsNewestFirstAndRestoreTakesAnyOfThem) {
   ASSERT_NE(one, std::string::npos) << list.out;
   ASSERT_NE(two, std::string::npos) << list.out;
   EXPECT_EQ(list.out.find("\n   3  "), std::string::npos) << list.out;
-  EXPECT_NE(list.out.substr(one, two - one).find("«centro.xml», plantilla MATI"), std::string::npos)
+  EXPECT_NE(list.out.substr(one, two - one).find("«centro.xml», plantilla MATI"),
+            std::string::npos)
       << list.out;
   EXPECT_NE(list.out.substr(two).find("«centro.xml», plantilla VESP"), std::string::npos)
       << list.out;
@@ -231,7 +232,8 @@ TEST_F(RestoreTest, ADamagedSetIsRefusedByNameAndMarkedInTheList) {
 
     const Result list = restore({"--list"});
     EXPECT_EQ(list.status, 0);
-    EXPECT_NE(list.out.find(std::string("[DAÑADA: ") + c.reason), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find(std::string("[DAÑADA: ") + c.reason), std::string::npos)
+        << list.out;
   }
 }
 

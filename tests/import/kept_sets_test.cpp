@@ -151,7 +151,8 @@ TEST_F(KeptSetsTest, AFailedImportKeepsNothingNewAndChangesNothing) {
     }
     tvi::fileio::testing::setRenamesLeft(std::nullopt);
     const auto after = tree(window.tablesFolder);
-    ASSERT_TRUE(after == before) << "after " << renames << " renames:" << differences(before, after);
+    ASSERT_TRUE(after == before) << "after " << renames << " renames:"
+                                 << differences(before, after);
   }
   EXPECT_EQ(tvi::listKeptSets(window.tablesFolder).size(), 3u);
 }
