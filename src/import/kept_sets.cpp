@@ -102,6 +102,14 @@ void writeWhole(const fs::path& file, const std::string& bytes) {
   f.close();
 }
 
+// A value as one manifest line holds it: a line break (which a template
+// code may carry) would end the line.
+std::string oneLine(std::string value) {
+  std::replace(value.begin(), value.end(), '\n', ' ');
+  std::replace(value.begin(), value.end(), '\r', ' ');
+  return value;
+}
+
 bool isHex64(const std::string& s) {
   return s.size() == 64 && std::all_of(s.begin(), s.end(), [](char c) {
            return isDigit(c) || (c >= 'a' && c <= 'f');
@@ -182,7 +190,7 @@ std::string checkedBytes(const KeptSet& set, const KeptFile& file, std::string& 
     return {};
   }
   if (bytes.size() != file.size || sha256Hex(bytes) != file.sha256)
-    damage = fileNoun(file.name) + " no es la que se guardó (ha cambiado desde entonces)";
+    damage = fileNoun(file.name) + " ha cambiado desde que se guardó";
   return bytes;
 }
 
@@ -249,8 +257,9 @@ void writeManifest(const fs::path& setFolder, const std::tm& time, const SetCaus
   } else {
     std::error_code ec;
     const fs::path input = fs::absolute(cause.inputFile, ec);
-    m += "motivo=importación\narchivo=" + text(ec ? cause.inputFile : input) + "\nplantilla=" +
-         cause.templateCode + "\nidioma=" + cause.language + "\n";
+    m += "motivo=importación\narchivo=" + oneLine(text(ec ? cause.inputFile : input)) +
+         "\nplantilla=" + oneLine(cause.templateCode) + "\nidioma=" + oneLine(cause.language) +
+         "\n";
   }
   for (const fs::path& file : files) {
     const std::string bytes = readWhole(file);

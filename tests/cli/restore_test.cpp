@@ -203,7 +203,7 @@ TEST_F(RestoreTest, ADamagedSetIsRefusedByNameAndMarkedInTheList) {
          bytes[bytes.size() - 2] ^= 1;
          tvitest::writeFile(set / "PROFT.DBF", bytes);
        },
-       "la tabla PROFT no es la que se guardó"},
+       "la tabla PROFT ha cambiado desde que se guardó"},
       {"the manifest missing", [](const fs::path& set) { fs::remove(set / "manifiesto.txt"); },
        "falta su manifiesto"},
       {"a manifest sending a table elsewhere",
