@@ -17,6 +17,8 @@
 #include "export/export_run.h"
 #include "import/chooser.h"
 #include "import/import_run.h"
+#include "import/kept_sets.h"
+#include "itaca/atomic_file.h"
 #include "itaca/document.h"
 #include "tables/catalogue.h"
 #include "tables/table.h"
@@ -36,6 +38,7 @@ constexpr const char* kUsageText =
     "  transvelmar export FICHERO.xml [--tables DIR] [--template CODIGO] [--language TEXTO]\n"
     "                     [--report FICHERO.json]\n"
     "  transvelmar show TABLA|FICHERO.DBF [--tables DIR]\n"
+    "  transvelmar restore [--tables DIR] [--list] [N]\n"
     "  transvelmar --help | --version\n"
     "\n"
     "  --language  texto del idioma: val = \"VALENCIÁ\" (por defecto), cas = \"CASTELLANO\",\n"
@@ -43,8 +46,12 @@ constexpr const char* kUsageText =
     "  --tables    carpeta de las tablas de Velmaran (si no, TRANSVELMAR_TABLES o C:\\QTEMP).\n"
     "  --all-templates  importar los datos de todas las plantillas (respuesta \"Sí\").\n"
     "  --keep-unused    no quitar grupos y profesores sin clases (respuesta \"No\").\n"
+    "  restore     vuelve a poner las tablas que sustituyó una importación (o una\n"
+    "              restauración): la copia N de --list, la 1 (la más reciente) si no se indica.\n"
+    "  --list      lista las copias guardadas, la más reciente primero.\n"
     "\n"
-    "Estado de salida: 0 correcto, 1 fallo del proceso, 2 error de uso, 3 falta un archivo.\n";
+    "Estado de salida: 0 correcto, 1 fallo del proceso, 2 error de uso, 3 falta un archivo\n"
+    "(en restore: no hay ninguna copia guardada).\n";
 
 enum Exit { kOk = 0, kFailed = 1, kUsage = 2, kMissing = 3 };
 
@@ -60,6 +67,7 @@ struct Options {
   std::optional<std::string> tables, templateCode, language, report;
   bool allTemplates = false;
   bool keepUnused = false;
+  bool list = false;
 };
 
 // Which options each command accepts; anything else is a usage error.
@@ -70,12 +78,13 @@ const std::map<std::string, std::vector<std::string>>& acceptedOptions() {
       {"import",
        {"--tables", "--template", "--language", "--all-templates", "--keep-unused", "--report"}},
       {"export", {"--tables", "--template", "--language", "--report"}},
+      {"restore", {"--tables", "--list"}},
   };
   return table;
 }
 
 bool takesValue(const std::string& option) {
-  return option != "--all-templates" && option != "--keep-unused";
+  return option != "--all-templates" && option != "--keep-unused" && option != "--list";
 }
 
 Options parse(const std::vector<std::string>& args) {
@@ -112,8 +121,15 @@ Options parse(const std::vector<std::string>& args) {
     } else {
       if (inlineValue) throw UsageError{name + " no lleva valor"};
       if (name == "--all-templates") o.allTemplates = true;
+      else if (name == "--list") o.list = true;
       else o.keepUnused = true;
     }
+  }
+  if (o.command == "restore") {
+    if (o.positional.size() > (o.list ? 0u : 1u))
+      throw UsageError{o.list ? "restore --list no lleva número de copia"
+                              : "restore lleva como mucho un número de copia"};
+    return o;
   }
   if (o.positional.size() != 1)
     throw UsageError{o.command + " necesita exactamente un " +
@@ -220,6 +236,7 @@ void printCounts(std::ostream& out, const Report& report) {
   for (const auto& [what, n] : report.counts()) out << "  " << what << ": " << n << "\n";
   if (!report.items().empty())
     out << "  elementos omitidos (véase el informe): " << report.items().size() << "\n";
+  for (const auto& note : report.notes()) out << note << "\n";
 }
 
 // Prints the messages of a run: the last one ("Proceso finalizado") after
@@ -341,6 +358,51 @@ int commandShow(const Options& o, std::ostream& out) {
   return kOk;
 }
 
+// The sets of tables kept by imports and restores; --list shows them, else
+// set N (1, the newest, by default) is put back.
+int commandRestore(const Options& o, std::ostream& out, std::ostream& err) {
+  const fs::path tables = resolveTablesFolder(o.tables.value_or(""));
+  std::size_t number = 1;
+  if (!o.positional.empty()) {
+    const std::string& n = o.positional[0];
+    if (n.empty() || n.size() > 4 || !std::all_of(n.begin(), n.end(), [](char c) {
+          return c >= '0' && c <= '9';
+        }) || std::stoul(n) == 0)
+      throw UsageError{"el número de copia debe ser 1 o más: " + n};
+    number = std::stoul(n);
+  }
+  std::vector<KeptSet> sets = listKeptSets(tables);
+  if (sets.empty()) {
+    err << "No hay ninguna copia de tablas anteriores en «" << displayPath(keptSetsFolder(tables))
+        << "»: se guarda una cada vez que una importación sustituye las tablas.\n";
+    return kMissing;
+  }
+  if (o.list) {
+    out << "Copias de las tablas anteriores en " << displayPath(keptSetsFolder(tables))
+        << " (la más reciente primero):\n";
+    for (std::size_t i = 0; i < sets.size(); ++i) {
+      verifyKeptSet(sets[i]);
+      out << (i + 1 < 10 ? "   " : "  ") << i + 1 << "  " << sets[i].time << "  "
+          << sets[i].describe();
+      if (!sets[i].damage.empty()) out << "  [DAÑADA: " << sets[i].damage << "]";
+      out << "\n";
+    }
+    out << "Para volver a las tablas de una copia: transvelmar restore N (sin N, la 1).\n";
+    return kOk;
+  }
+  if (number > sets.size())
+    throw UsageError{"no hay copia " + std::to_string(number) + ": hay " +
+                     std::to_string(sets.size()) + " (véase transvelmar restore --list)"};
+  const KeptSet& set = sets[number - 1];
+  const auto kept = restoreKeptSet(tables, set);
+  out << "Restauradas en " << displayPath(tables) << " las tablas de la copia " << set.name << " ("
+      << set.describe() << ").\n";
+  if (kept)
+    out << "Las tablas que había se han guardado en la copia " << displayPath(kept->filename())
+        << "; para deshacer la restauración: transvelmar restore.\n";
+  return kOk;
+}
+
 }  // namespace
 
 int run(const std::vector<std::string>& args) { return run(args, std::cout, std::cerr); }
@@ -359,6 +421,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     if (o.command == "templates") return commandTemplates(o, out);
     if (o.command == "show") return commandShow(o, out);
     if (o.command == "import") return commandImport(o, out, err);
+    if (o.command == "restore") return commandRestore(o, out, err);
     return commandExport(o, out, err);
   } catch (const UsageError& e) {
     err << "transvelmar: " << e.message << "\n";

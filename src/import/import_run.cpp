@@ -7,6 +7,7 @@
 #include "common/error.h"
 #include "import/chooser.h"
 #include "import/dias_horas.h"
+#include "import/kept_sets.h"
 #include "import/staging.h"
 #include "import/unexpected_failure.h"
 #include "itaca/collections.h"
@@ -114,8 +115,18 @@ void ImportRun::convert(bool& replaced) {
     throw;
   }
   folder = live;
-  staged.commit();
+  SetCause cause;
+  cause.inputFile = window_.FFicheroXML;
+  cause.templateCode = window_.FPlantilla;
+  cause.language = window_.language;
+  const auto kept = staged.commit(cause);
   replaced = true;
+  if (kept)
+    report_.addNote("Las tablas que había antes se han guardado en «" + shownPath(*kept) +
+                    "». Para volver a ellas: transvelmar restore (con Velmaran cerrado).");
+  else
+    report_.addNote("No había tablas anteriores en «" + shownPath(live) +
+                    "»: no se ha guardado ninguna copia.");
 }
 
 void ImportRun::loadDocument() {

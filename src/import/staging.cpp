@@ -1,9 +1,11 @@
 #include "import/staging.h"
 
+#include <new>
 #include <random>
 #include <system_error>
 
 #include "common/error.h"
+#include "export/local_time.h"
 #include "itaca/atomic_file.h"
 #include "tables/file_io.h"
 
@@ -72,43 +74,71 @@ void StagedTables::checkNotInUse(const fs::path& liveFolder) {
   }
 }
 
-void StagedTables::commit() {
+std::optional<fs::path> StagedTables::commit(const SetCause& cause) {
   checkNotInUse(live_);
 
-  const fs::path previous = staging_ / "anteriores";
-  std::error_code ec;
-  fs::create_directory(previous, ec);
-  if (ec)
-    throw Error("No se puede escribir en la carpeta de las tablas «" + shown(live_) + "» (" +
-                fileErrorReason(ec) +
-                "). Compruebe que tiene permiso de escritura y espacio libre en el disco. "
-                "No se ha modificado ninguna tabla.");
-
   // Every rename is planned before the first one is done: once the live
-  // folder starts to change nothing may fail but a rename, which is walked
-  // back (a failed allocation halfway would leave the folder half replaced).
-  std::vector<Move> plan;
+  // folder starts to change nothing may fail unnoticed, and a failed
+  // allocation halfway would leave the folder half replaced.
+  std::vector<fs::path> previous, replacing;
   for (TableId id : importedTables()) {
     const std::string name = tableDef(id).name;
-    // The live files of this table, whatever the case of their names.
+    // The files of this table, whatever the case of their names.
     for (const char* ext : {".DBF", ".MDX"}) {
-      for (const fs::path& old : fileio::findAllNoCase(live_, name + ext))
-        plan.push_back({old, previous / old.filename()});
+      for (fs::path& f : fileio::findAllNoCase(live_, name + ext)) previous.push_back(std::move(f));
+      for (fs::path& f : fileio::findAllNoCase(staging_, name + ext))
+        replacing.push_back(std::move(f));
     }
-    plan.push_back({tableFile(staging_, id), live_ / (name + ".DBF")});
   }
+  const std::tm now = localNow();
+  // Nothing to keep on a first import into an empty folder.
+  const fs::path set = previous.empty() ? fs::path() : createSetFolder(keptSetsFolder(live_), now);
+  std::vector<Move> plan;
+  for (const fs::path& f : previous) plan.push_back({f, set / f.filename()});
+  for (const fs::path& f : replacing) plan.push_back({f, live_ / f.filename()});
 
-  for (std::size_t done = 0; done < plan.size(); ++done) {
-    std::error_code moveError;
-    fileio::rename(plan[done].from, plan[done].to, moveError);
-    if (moveError) {
-      undo(plan, done);
-      throw Error("No se han podido sustituir las tablas de «" + shown(live_) + "» (" +
-                  fileErrorReason(moveError) +
-                  "). Se han dejado las tablas anteriores tal como estaban; compruebe que tiene "
-                  "permiso de escritura en la carpeta y vuelva a intentarlo.");
+  std::size_t done = 0;
+  auto giveUp = [&](const std::string& reason) {
+    undo(plan, done);
+    discardSetFolder(set);
+    return Error("No se han podido sustituir las tablas de «" + shown(live_) + "» (" + reason +
+                 "). Se han dejado las tablas anteriores tal como estaban; compruebe que tiene "
+                 "permiso de escritura en la carpeta y espacio libre en el disco, y vuelva a "
+                 "intentarlo.");
+  };
+  auto moveUpTo = [&](std::size_t end) {
+    for (; done < end; ++done) {
+      std::error_code moveError;
+      fileio::rename(plan[done].from, plan[done].to, moveError);
+      if (moveError) throw giveUp(fileErrorReason(moveError));
+    }
+  };
+
+  // The previous tables go into the set first; the manifest describes the
+  // very bytes moved there, before any new table takes their place.
+  moveUpTo(previous.size());
+  if (!set.empty()) {
+    try {
+      std::vector<fs::path> kept;
+      for (std::size_t i = 0; i < previous.size(); ++i) kept.push_back(plan[i].to);
+      writeManifest(set, now, cause, kept);
+    } catch (const fileio::FileIoError& e) {
+      throw giveUp(e.reason());
+    } catch (const std::bad_alloc&) {
+      throw giveUp("no hay memoria suficiente");
+    } catch (const std::exception& e) {
+      throw giveUp(e.what());
     }
   }
+  moveUpTo(plan.size());
+
+  if (set.empty()) return std::nullopt;
+  try {
+    pruneKeptSets(live_, set);
+  } catch (...) {
+    // The tables are replaced and kept; an old set left over does no harm.
+  }
+  return set;
 }
 
 void StagedTables::undo(const std::vector<Move>& plan, std::size_t done) {

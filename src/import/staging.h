@@ -4,15 +4,17 @@
 // The steps build the new tables in a staging folder inside the tables
 // folder (every step reads only tables that earlier steps of the same run
 // wrote, so they run unchanged there). Only when the last step has
-// finished are the live tables replaced, together, their .MDX files
-// removed; when a replacement fails halfway, the previous files are put
-// back. A run that fails before that point leaves every live table exactly
-// as it was.
+// finished are the live tables replaced, together; the previous files
+// (their .MDX included) are kept as a set (import/kept_sets.h). When a
+// replacement fails halfway, the previous files are put back. A run that
+// fails before that point leaves every live table exactly as it was.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "import/kept_sets.h"
 #include "tables/catalogue.h"
 
 namespace tvi {
@@ -32,9 +34,13 @@ class StagedTables {
   // program holds (an exclusive lock on each existing file is tried).
   static void checkNotInUse(const std::filesystem::path& liveFolder);
 
-  // Replaces the live tables by the staged ones. On failure the live
-  // folder is put back as it was and Error is thrown.
-  void commit();
+  // Replaces the live tables by the staged ones (the .DBF and .MDX files of
+  // the seven tables that the staging folder holds, under their names
+  // there), and keeps the live ones as a set made by `cause`, the oldest
+  // sets beyond the limit then removed. Returns the set's folder; none when
+  // the live folder held none of the seven tables. On failure the live
+  // folder is put back as it was, no set is left, and Error is thrown.
+  std::optional<std::filesystem::path> commit(const SetCause& cause);
 
  private:
   struct Move {

@@ -76,7 +76,8 @@ TEST_F(StagingTest, ASuccessfulRunReplacesAllSevenTablesAndLeavesNoWorkFolder) {
   tvitest::writeFile(window.tablesFolder / "PROFT.MDX", "x");
   ASSERT_EQ(importOnce(centreWith("Matemàtiques II")), tvi::Outcome::Finished);
   auto after = snapshot(window.tablesFolder);
-  EXPECT_EQ(after.size(), 7u);  // the seven .DBF files, nothing else
+  EXPECT_EQ(after.size(), 8u);  // the seven .DBF files and where the previous ones are kept
+  EXPECT_EQ(after["TransVelmarItaca"], "<carpeta>");
   EXPECT_FALSE(after.count("PROFT.MDX"));
   EXPECT_NE(after["ASIGNOMT.DBF"], before["ASIGNOMT.DBF"]);
   EXPECT_EQ(readTable(window.tablesFolder, tvi::TableId::ASIGNOMT).front().at("NOMBRE"),

@@ -1,0 +1,266 @@
+// Nothing is lost by a mistaken import: `transvelmar restore` puts back the
+// tables an import (or a restore) replaced, all together or not at all.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <sstream>
+
+#include "cli/cli.h"
+#include "support/test_support.h"
+#include "tables/file_io.h"
+#include "tables/table.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Two templates, so that two imports of the same file give different tables.
+const char* kCentre = R"(<?xml version="1.0" encoding="UTF-8"?>
+<centro codigo="46000001">
+ <plantillas_horario>
+  <plantilla_horario codigo="MATI" turno="M" descripcion_val="Matí"/>
+  <plantilla_horario codigo="VESP" turno="T" descripcion_val="Vesprada"/>
+ </plantillas_horario>
+ <sesiones_horario>
+  <sesion_horario plantilla="MATI" dia_semana="L" sesion_orden="1" hora_desde="08:00" hora_hasta="08:55"/>
+  <sesion_horario plantilla="VESP" dia_semana="L" sesion_orden="1" hora_desde="15:00" hora_hasta="15:55"/>
+ </sesiones_horario>
+ <contenidos>
+  <contenido codigo="MAT1" nombre_val="Matemàtiques" curso="C1"/>
+  <contenido codigo="CAS1" nombre_val="Castellà" curso="C1"/>
+ </contenidos>
+ <docentes>
+  <docente documento="111A" apellido1="Pérez" apellido2="Soler" nombre="Núria"/>
+  <docente documento="222B" apellido1="Gil" apellido2="Mas" nombre="Joan"/>
+ </docentes>
+ <cursos>
+  <curso codigo="C1" abreviatura="1ESO" padre=""/>
+  <curso codigo="C2" abreviatura="2ESO" padre=""/>
+ </cursos>
+ <cursos_grupo>
+  <curso_grupo grupo="1ESOA" curso="C1"/>
+  <curso_grupo grupo="1ESOB" curso="C1"/>
+ </cursos_grupo>
+ <grupos>
+  <grupo codigo="1ESOA" nombre="1r ESO A" turno="M"/>
+  <grupo codigo="1ESOB" nombre="1r ESO B" turno="T"/>
+ </grupos>
+ <horarios_grupo>
+  <horario_grupo plantilla="MATI" dia_semana="L" sesion_orden="1" grupo="1ESOA" curso="C1" contenido="MAT1" docente="111A"/>
+  <horario_grupo plantilla="VESP" dia_semana="L" sesion_orden="1" grupo="1ESOB" curso="C1" contenido="CAS1" docente="222B"/>
+ </horarios_grupo>
+</centro>
+)";
+
+struct Result {
+  int status;
+  std::string out, err;
+};
+
+Result cli(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  int status = tvi::cli::run(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+// Every file under a folder, by its path relative to it, with its bytes.
+using Tree = std::map<std::string, std::string>;
+Tree tree(const fs::path& folder, bool liveOnly = false) {
+  Tree files;
+  for (auto it = fs::recursive_directory_iterator(folder);
+       it != fs::recursive_directory_iterator(); ++it) {
+    if (liveOnly && it->is_directory()) it.disable_recursion_pending();
+    files[fs::relative(it->path(), folder).generic_string()] =
+        it->is_regular_file() ? tvitest::readFile(it->path()) : "<carpeta>";
+  }
+  return files;
+}
+
+class RestoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override { tvitest::writeFile(dir / "centro.xml", kCentre); }
+  fs::path tables() const { return dir / "QTEMP"; }
+  fs::path kept() const { return tables() / "TransVelmarItaca" / "anteriores"; }
+  Result import(const std::string& templateCode) {
+    return cli({"import", (dir / "centro.xml").string(), "--tables", tables().string(),
+                "--template", templateCode});
+  }
+  Result restore(std::vector<std::string> more = {}) {
+    std::vector<std::string> args = {"restore", "--tables", tables().string()};
+    args.insert(args.end(), more.begin(), more.end());
+    return cli(args);
+  }
+  // The tables folder itself, without the kept sets.
+  Tree live() const {
+    Tree t = tree(tables(), true);
+    t.erase("TransVelmarItaca");
+    return t;
+  }
+  tvitest::TempDir dir;
+};
+
+TEST_F(RestoreTest, ASecondImportIsUndoneByteForByteAndTheRestoreItselfCanBeUndone) {
+  ASSERT_EQ(import("MATI").status, 0);
+  // An index Velmaran may have made belongs with its table.
+  tvitest::writeFile(tables() / "proft.mdx", "indice");
+  const Tree first = live();
+
+  const Result second = import("VESP");
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_NE(second.out.find("transvelmar restore"), std::string::npos) << second.out;
+  const Tree afterSecond = live();
+  ASSERT_NE(afterSecond, first);
+  EXPECT_FALSE(afterSecond.count("proft.mdx"));
+
+  const Result back = restore();
+  ASSERT_EQ(back.status, 0) << back.err;
+  EXPECT_EQ(live(), first);
+  EXPECT_NE(back.out.find("plantilla VESP"), std::string::npos) << back.out;
+
+  // Restoring again puts back what the restore replaced.
+  ASSERT_EQ(restore().status, 0);
+  EXPECT_EQ(live(), afterSecond);
+
+  // Each set keeps its tables and a manifest; nothing is left aside.
+  for (const auto& entry : fs::directory_iterator(kept()))
+    EXPECT_TRUE(fs::exists(entry.path() / "manifiesto.txt")) << entry.path();
+  for (const auto& entry : fs::directory_iterator(tables()))
+    EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+}
+
+TEST_F(RestoreTest, ListShowsTheSetsNewestFirstAndRestoreTakesAnyOfThem) {
+  ASSERT_EQ(import("MATI").status, 0);
+  const Tree mati = live();
+  ASSERT_EQ(import("VESP").status, 0);
+  ASSERT_EQ(import("MATI").status, 0);
+
+  const Result list = restore({"--list"});
+  ASSERT_EQ(list.status, 0) << list.err;
+  // The newest set holds the tables from before the last import (MATI).
+  const auto one = list.out.find("\n   1  "), two = list.out.find("\n   2  ");
+  ASSERT_NE(one, std::string::npos) << list.out;
+  ASSERT_NE(two, std::string::npos) << list.out;
+  EXPECT_EQ(list.out.find("\n   3  "), std::string::npos) << list.out;
+  EXPECT_NE(list.out.substr(one, two - one).find("«centro.xml», plantilla MATI"),
+            std::string::npos)
+      << list.out;
+  EXPECT_NE(list.out.substr(two).find("«centro.xml», plantilla VESP"), std::string::npos)
+      << list.out;
+
+  // Set 2: the tables from before the VESP import, the first ones.
+  ASSERT_EQ(restore({"2"}).status, 0);
+  EXPECT_EQ(live(), mati);
+}
+
+TEST_F(RestoreTest, ATableHeldByAnotherProgramStopsTheRestoreWithNothingChanged) {
+  ASSERT_EQ(import("MATI").status, 0);
+  ASSERT_EQ(import("VESP").status, 0);
+  const Tree before = tree(tables());
+  tvi::Table held(tables(), "ASIGT", true);
+  held.open();
+  const Result r = restore();
+  held.close();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("ASIGT"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("No se ha restaurado la copia "), std::string::npos) << r.err;
+  EXPECT_EQ(tree(tables()), before);
+}
+
+TEST_F(RestoreTest, ARenameThatFailsPartwayPutsEveryFileBack) {
+  ASSERT_EQ(import("MATI").status, 0);
+  const Tree mati = live();
+  ASSERT_EQ(import("VESP").status, 0);
+  const Tree before = tree(tables());
+  unsigned failures = 0;
+  for (unsigned renames = 0;; ++renames) {
+    tvi::fileio::testing::setRenamesLeft(renames);
+    const Result r = restore();
+    tvi::fileio::testing::setRenamesLeft(std::nullopt);
+    if (r.status == 0) break;
+    ++failures;
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("tablas anteriores tal como estaban"), std::string::npos) << r.err;
+    ASSERT_TRUE(tree(tables()) == before) << "after " << renames << " renames";
+  }
+  EXPECT_GT(failures, 0u);
+  EXPECT_EQ(live(), mati);
+}
+
+TEST_F(RestoreTest, ADamagedSetIsRefusedByNameAndMarkedInTheList) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& set)> damage;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"a table missing", [](const fs::path& set) { fs::remove(set / "ASIGT.DBF"); },
+       "falta la tabla ASIGT"},
+      {"a table changed, same size",
+       [](const fs::path& set) {
+         std::string bytes = tvitest::readFile(set / "PROFT.DBF");
+         bytes[bytes.size() - 2] ^= 1;
+         tvitest::writeFile(set / "PROFT.DBF", bytes);
+       },
+       "la tabla PROFT ha cambiado desde que se guardó"},
+      {"the manifest missing", [](const fs::path& set) { fs::remove(set / "manifiesto.txt"); },
+       "falta su manifiesto"},
+      {"a manifest sending a table elsewhere",
+       [](const fs::path& set) {
+         std::string m = tvitest::readFile(set / "manifiesto.txt");
+         m.replace(m.find("tabla=") + 6, 0, "../");
+         tvitest::writeFile(set / "manifiesto.txt", m);
+       },
+       "su manifiesto está dañado"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(tables());
+    ASSERT_EQ(import("MATI").status, 0);
+    ASSERT_EQ(import("VESP").status, 0);
+    const fs::path set = fs::directory_iterator(kept())->path();
+    c.damage(set);
+    const Tree before = tree(tables());
+
+    const Result r = restore();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("la copia " + set.filename().string()), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("No se ha modificado ninguna tabla."), std::string::npos) << r.err;
+    EXPECT_EQ(tree(tables()), before);
+
+    const Result list = restore({"--list"});
+    EXPECT_EQ(list.status, 0);
+    EXPECT_NE(list.out.find(std::string("[DAÑADA: ") + c.reason), std::string::npos)
+        << list.out;
+  }
+}
+
+TEST_F(RestoreTest, AFirstImportIntoAnEmptyFolderKeepsNothingAndRestoreSaysSo) {
+  const Result first = import("MATI");
+  ASSERT_EQ(first.status, 0);
+  EXPECT_FALSE(fs::exists(tables() / "TransVelmarItaca"));
+  EXPECT_NE(first.out.find("no se ha guardado ninguna copia"), std::string::npos) << first.out;
+  for (const std::vector<std::string>& args : {std::vector<std::string>{},
+                                               std::vector<std::string>{"--list"}}) {
+    const Result r = restore(args);
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.err.find("No hay ninguna copia"), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(RestoreTest, AMistakenCallIsAUsageError) {
+  ASSERT_EQ(import("MATI").status, 0);
+  ASSERT_EQ(import("VESP").status, 0);
+  const Tree before = tree(tables());
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"0"}, {"2"}, {"uno"}, {"1", "2"}, {"--list", "1"}, {"--template", "MATI"}}) {
+    const Result r = restore(args);
+    EXPECT_EQ(r.status, 2) << ::testing::PrintToString(args);
+    EXPECT_NE(r.err.find("Uso:"), std::string::npos) << ::testing::PrintToString(args);
+  }
+  EXPECT_EQ(tree(tables()), before);
+}
+
+}  // namespace

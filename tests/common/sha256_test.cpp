@@ -1,0 +1,23 @@
+// The checksums that tell a kept set from a damaged one.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/sha256.h"
+
+namespace {
+
+TEST(Sha256Test, GivesTheStandardDigests) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+       "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+  };
+  for (const auto& [input, digest] : cases) EXPECT_EQ(tvi::sha256Hex(input), digest) << input;
+}
+
+}  // namespace
