@@ -1,8 +1,9 @@
 // ITACA files that are not what they should be, given to both runs after a
 // good import (and, for the export, a solution). Every one is refused with
-// a message fit for a person, and nothing is lost: the file stays as it
-// was, the tables stay byte for byte as they were, no output is written and
-// nothing is left behind.
+// a message fit for a person before the run asks anything or shows it is
+// busy, and nothing is lost: the file stays as it was, the tables stay byte
+// for byte as they were, no output is written, nothing is left behind and
+// the outcome flag is untouched.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -126,6 +127,9 @@ TEST_P(BadDocuments, AreRefusedByBothRunsAndNothingIsLost) {
   expectNamesAndAdvises(imported.error, "centro.xml", c.name);
   EXPECT_EQ(snapshot(centre.tables()), tablesBefore) << c.name << ": the import changed the tables";
   EXPECT_EQ(snapshot(bad.parent_path()), itacaBefore) << c.name;
+  EXPECT_THAT(imported.asked, ::testing::IsEmpty()) << c.name;
+  EXPECT_THAT(imported.busyCalls, ::testing::IsEmpty()) << c.name;
+  EXPECT_EQ(imported.flag, kFlagBefore) << c.name;
 
   if (!c.exportSays) return;  // the export reads no template attribute but the code
   const RunResult exported = runExport(bad, centre.tables());
@@ -134,6 +138,9 @@ TEST_P(BadDocuments, AreRefusedByBothRunsAndNothingIsLost) {
   expectNamesAndAdvises(exported.error, "centro.xml", c.name);
   EXPECT_EQ(snapshot(centre.tables()), tablesBefore) << c.name << ": the export changed the tables";
   EXPECT_EQ(snapshot(bad.parent_path()), itacaBefore) << c.name << ": the export left a file";
+  EXPECT_THAT(exported.asked, ::testing::IsEmpty()) << c.name;
+  EXPECT_THAT(exported.busyCalls, ::testing::IsEmpty()) << c.name;
+  EXPECT_EQ(exported.flag, kFlagBefore) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Xml, BadDocuments, ::testing::ValuesIn(badDocuments()),
