@@ -81,22 +81,17 @@ TEST(ProfileFile, FindsTheFileWhateverTheCaseOfItsName) {
                !std::filesystem::equivalent(dir / "Velmaran.ini", dir / "velmaran.INI"));
 }
 
-TEST(ProfileFile, AFileThatCannotBeWrittenGivesAnErrorNamingItAndStaysAsItWas) {
+// A read-only Velmaran.ini is with the other folders and files the runs
+// cannot write (bad_folder_test.cpp).
+TEST(ProfileFile, AFolderThatDoesNotExistGivesAnErrorNamingIt) {
   TempDir dir;
-  const auto file = dir / "Velmaran.ini";
-  writeFile(file, "[Transformadores]\r\nTransformado=0\r\n");
-  std::filesystem::permissions(file, std::filesystem::perms::owner_read);
   try {
-    writeProfileString(file, "Transformadores", "Transformado", "1");
+    writeOutcome(dir / "no_existe", 1);
     ADD_FAILURE() << "no error";
   } catch (const Error& e) {
-    EXPECT_EQ(std::string(e.what()),
-              "No se puede escribir el archivo " + file.string() +
-                  ": el archivo es de solo lectura. Quite la marca de solo lectura del archivo y "
-                  "vuelva a intentarlo.");
+    EXPECT_THAT(e.what(), ::testing::HasSubstr("no existe la carpeta " + (dir / "no_existe").string()));
   }
-  EXPECT_EQ(readFile(file), "[Transformadores]\r\nTransformado=0\r\n");
-  EXPECT_THROW(writeOutcome(dir / "no_existe", 1), Error);
+  EXPECT_FALSE(std::filesystem::exists(dir / "no_existe"));
 }
 
 }  // namespace
