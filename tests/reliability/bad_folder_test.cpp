@@ -3,9 +3,10 @@
 // run stops with a message fit for a person and loses nothing.
 //
 // The folders are file systems of their own (a read-only bind mount, a
-// small tmpfs) where the machine allows mounting; elsewhere the table
-// engine's simulated failures stand in for the tables folder, and the cases
-// that need a real file system are skipped.
+// small tmpfs) where the machine allows mounting; elsewhere the file
+// layer's simulated failures stand in, and the one case they cannot stand
+// in for (a read-only output folder beside writable tables: the simulation
+// is every folder's) is skipped.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -80,7 +81,15 @@ struct SpoiltTables {
     } else if (mounted) {
       mounted->fillLeaving(8192);
     } else {
-      tvi::fileio::testing::setSpaceLeft(8192);
+      // The simulated disk is every folder's: it leaves room for what the
+      // export writes beside the ITACA file, measured by an export first.
+      std::uintmax_t output = 0;
+      if (solved) {
+        if (!runExport(centre.xml(), centre.tables()).finished) throw std::runtime_error("the sample does not export");
+        output = fs::file_size(centre.output());
+        fs::remove(centre.output());
+      }
+      tvi::fileio::testing::setSpaceLeft(8192 + output);
     }
   }
 };
@@ -139,16 +148,24 @@ INSTANTIATE_TEST_SUITE_P(
 // The ITACA file's folder full: the output cannot be written, and an
 // earlier output stays whole with no partial file beside it.
 TEST(FullOutputFolder, TheExportStopsAndTheEarlierOutputStaysWhole) {
-  if (!OwnFileSystem::available()) GTEST_SKIP() << "this machine does not allow mounting a small file system";
   SampleCentre centre(/*solved=*/true);
   tvitest::TempDir dir;
   const fs::path folder = dir / "itaca";
-  OwnFileSystem small = OwnFileSystem::tmpfs(folder, 1 << 20);
+  SimulatedFailures lift;
+  std::optional<OwnFileSystem> small;
+  if (OwnFileSystem::available()) small.emplace(OwnFileSystem::tmpfs(folder, 1 << 20));
+  fs::create_directories(folder);
   fs::copy(centre.xml(), folder / centre.xml().filename());
   const fs::path xml = folder / centre.xml().filename();
   ASSERT_TRUE(runExport(xml, centre.tables()).finished);
-  small.fillLeaving(8192);
+  // The export also rewrites DIASHORAST, in place of the one it removes:
+  // the simulated disk leaves room for that, not for a second output.
+  if (small)
+    small->fillLeaving(8192);
+  else
+    tvi::fileio::testing::setSpaceLeft(fs::file_size(tvi::tableFile(centre.tables(), tvi::TableId::DIASHORAST)) + 8192);
   const Snapshot before = snapshot(folder);
+  const Snapshot tables = snapshot(centre.tables());
 
   const RunResult r = runExport(xml, centre.tables());
   ASSERT_FALSE(r.finished);
@@ -156,6 +173,7 @@ TEST(FullOutputFolder, TheExportStopsAndTheEarlierOutputStaysWhole) {
   expectNamesAndAdvises(r.error, output, "full output folder");
   EXPECT_THAT(r.error, HasSubstr("no queda espacio en el disco"));
   EXPECT_EQ(snapshot(folder), before);
+  EXPECT_EQ(snapshot(centre.tables()), tables);
 }
 
 // ----- The output folder read-only, the output file read-only
@@ -219,9 +237,13 @@ TEST(ReadOnlyVelmaranIni, TheOutcomeIsRefusedNamingTheFileAndTheFileStays) {
   EXPECT_EQ(tvitest::readFile(ini), text);
   fs::permissions(ini, fs::perms::owner_write, fs::perm_options::add);
 
-  if (!OwnFileSystem::available()) GTEST_SKIP() << "this machine does not allow mounting a read-only folder";
   {
-    const OwnFileSystem readOnly = OwnFileSystem::readOnly(dir.path());
+    SimulatedFailures lift;
+    std::optional<OwnFileSystem> readOnly;
+    if (OwnFileSystem::available())
+      readOnly.emplace(OwnFileSystem::readOnly(dir.path()));
+    else
+      tvi::fileio::testing::setReadOnly(true);
     error = outcomeError();
   }
   expectNamesAndAdvises(error, ini.string(), "Velmaran.ini in a read-only folder");
