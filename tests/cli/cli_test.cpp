@@ -115,13 +115,13 @@ TEST_F(CliTest, HelpAndVersion) {
   const std::size_t usageAt = mistake.err.find("Uso:\n");
   ASSERT_NE(usageAt, std::string::npos) << mistake.err;
   const std::string usage = mistake.err.substr(usageAt);
-  for (const char* command : {"templates", "import", "export", "show"})
+  for (const char* command : {"templates", "import", "export", "show", "restore"})
     EXPECT_NE(usage.find("\n  transvelmar " + std::string(command) + " "), std::string::npos) << command;
   for (const char* option : {"--tables", "--template", "--language", "--all-templates", "--keep-unused",
-                             "--report", "--help", "--version"})
+                             "--report", "--list", "--help", "--version"})
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   EXPECT_NE(usage.find("Estado de salida: 0 correcto, 1 fallo del proceso, 2 error de uso, "
-                       "3 falta un archivo."),
+                       "3 falta un archivo"),
             std::string::npos);
 
   for (const char* asked : {"--help", "-h", "help"}) {
