@@ -260,7 +260,7 @@ TEST(MissingAttributes, AreReadAsEmptyAndTheRunFinishes) {
   using tvi::TableId;
   const struct {
     TableId table;
-    std::size_t records;  // one for each element of the document
+    std::size_t records;  // one for each element (a teaching's heading course gives none)
     // The records of the elements that lost attributes, and of those whose
     // code depends on them.
     std::vector<Row> expected;
