@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "common/error.h"
+#include "tables/file_io.h"
 
 namespace tvi {
 
@@ -139,6 +140,15 @@ void replaceFileAtomically(const fs::path& target, const std::function<void(std:
     errno = 0;
     out.close();
     if (!out) fail(fileErrorReason(lastError()));
+  }
+  // A full or read-only disk the tests simulate stops this file as it
+  // stops the tables.
+  std::error_code sizeError;
+  const std::uintmax_t written = fs::file_size(temp.path(), sizeError);
+  try {
+    fileio::noteWrittenElsewhere(sizeError ? 0 : written);
+  } catch (const fileio::FileIoError& e) {
+    fail(e.reason());
   }
   if (existed) fs::permissions(temp.path(), status.permissions(), ec);
   fs::rename(temp.path(), target, ec);

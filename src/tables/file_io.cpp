@@ -443,6 +443,16 @@ std::vector<std::filesystem::path> findAllNoCase(const std::filesystem::path& fo
   return found;
 }
 
+void noteWrittenElsewhere(std::uint64_t bytes) {
+  if (g_readOnly) throw readOnlyDisk();
+  if (!g_spaceLeft) return;
+  if (bytes > *g_spaceLeft) {
+    *g_spaceLeft = 0;
+    throw FileIoError(FailureKind::NoSpace, "no queda espacio en el disco");
+  }
+  *g_spaceLeft -= bytes;
+}
+
 namespace testing {
 void setSpaceLeft(std::optional<std::uint64_t> bytes) { g_spaceLeft = bytes; }
 void setReadOnly(bool readOnly) { g_readOnly = readOnly; }

@@ -94,6 +94,11 @@ std::filesystem::path findNoCase(const std::filesystem::path& folder, const std:
 std::vector<std::filesystem::path> findAllNoCase(const std::filesystem::path& folder,
                                                  const std::string& name);
 
+// Counts `bytes` just written to a file outside the engine (the documents
+// and Velmaran.ini, replaced whole) against the failures the tests simulate
+// below, and throws as a table write would under them; otherwise nothing.
+void noteWrittenElsewhere(std::uint64_t bytes);
+
 namespace testing {
 // Simulates a full disk: from now on, at most `bytes` more bytes may be
 // added to files (bytes written past a file's end); the write that goes

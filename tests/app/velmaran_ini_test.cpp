@@ -46,6 +46,17 @@ const IniCase kCases[] = {
      "\xEF\xBB\xBF[Transformadores]\r\nTransformado=1\r\n"},
     {"prefix of the key is another key", "[Transformadores]\nTransformadoX=0\n",
      "[Transformadores]\nTransformadoX=0\nTransformado=1\n"},
+    // Found by fuzzing: a line ending in a lone CR followed by the LF of a
+    // new line was read as one CR LF, so that line changed its end and the
+    // blank line or the line after it was swallowed. New lines end as the
+    // line they follow.
+    {"new section after a last line ending in CR, LF style", "[A]\nX=1\r",
+     "[A]\nX=1\r\r[Transformadores]\nTransformado=1\n"},
+    {"new key after a header ending in CR LF, CR style, a blank LF line next",
+     "x\r[Transformadores]\r\n\n[Otra]\r\n", "x\r[Transformadores]\r\nTransformado=1\r\n\n[Otra]\r\n"},
+    {"new section, CR LF style", "[A]\r\nX=1\r\n",
+     "[A]\r\nX=1\r\n\r\n[Transformadores]\r\nTransformado=1\r\n"},
+    {"new key, LF style", "[Transformadores]\nOtro=2\n\n[B]\n", "[Transformadores]\nOtro=2\nTransformado=1\n\n[B]\n"},
 };
 
 TEST(ProfileText, UpdatesOneKeyAndKeepsTheRest) {
@@ -70,22 +81,17 @@ TEST(ProfileFile, FindsTheFileWhateverTheCaseOfItsName) {
                !std::filesystem::equivalent(dir / "Velmaran.ini", dir / "velmaran.INI"));
 }
 
-TEST(ProfileFile, AFileThatCannotBeWrittenGivesAnErrorNamingItAndStaysAsItWas) {
+// A read-only Velmaran.ini is with the other folders and files the runs
+// cannot write (bad_folder_test.cpp).
+TEST(ProfileFile, AFolderThatDoesNotExistGivesAnErrorNamingIt) {
   TempDir dir;
-  const auto file = dir / "Velmaran.ini";
-  writeFile(file, "[Transformadores]\r\nTransformado=0\r\n");
-  std::filesystem::permissions(file, std::filesystem::perms::owner_read);
   try {
-    writeProfileString(file, "Transformadores", "Transformado", "1");
+    writeOutcome(dir / "no_existe", 1);
     ADD_FAILURE() << "no error";
   } catch (const Error& e) {
-    EXPECT_EQ(std::string(e.what()),
-              "No se puede escribir el archivo " + file.string() +
-                  ": el archivo es de solo lectura. Quite la marca de solo lectura del archivo y "
-                  "vuelva a intentarlo.");
+    EXPECT_THAT(e.what(), ::testing::HasSubstr("no existe la carpeta " + (dir / "no_existe").string()));
   }
-  EXPECT_EQ(readFile(file), "[Transformadores]\r\nTransformado=0\r\n");
-  EXPECT_THROW(writeOutcome(dir / "no_existe", 1), Error);
+  EXPECT_FALSE(std::filesystem::exists(dir / "no_existe"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <sstream>
 
 #include "cli/cli.h"
@@ -107,11 +108,33 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
   }
 }
 
+// The help is the usage a mistake prints, on standard output this time,
+// and it shows every command and option a person can type.
 TEST_F(CliTest, HelpAndVersion) {
-  EXPECT_EQ(cli({"--help"}).status, 0);
-  auto v = cli({"--version"});
+  const Result mistake = cli({"frobnicate", "x.xml"});
+  const std::size_t usageAt = mistake.err.find("Uso:\n");
+  ASSERT_NE(usageAt, std::string::npos) << mistake.err;
+  const std::string usage = mistake.err.substr(usageAt);
+  for (const char* command : {"templates", "import", "export", "show", "restore"})
+    EXPECT_NE(usage.find("\n  transvelmar " + std::string(command) + " "), std::string::npos) << command;
+  for (const char* option : {"--tables", "--template", "--language", "--all-templates", "--keep-unused",
+                             "--report", "--list", "--help", "--version"})
+    EXPECT_NE(usage.find(option), std::string::npos) << option;
+  EXPECT_NE(usage.find("Estado de salida: 0 correcto, 1 fallo del proceso, 2 error de uso, "
+                       "3 falta un archivo"),
+            std::string::npos);
+
+  for (const char* asked : {"--help", "-h", "help"}) {
+    const Result help = cli({asked});
+    EXPECT_EQ(help.status, 0) << asked;
+    EXPECT_EQ(help.out, usage) << asked;
+    EXPECT_EQ(help.err, "") << asked;
+  }
+
+  const Result v = cli({"--version"});
   EXPECT_EQ(v.status, 0);
-  EXPECT_NE(v.out.find("transvelmar 1."), std::string::npos);
+  EXPECT_TRUE(std::regex_match(v.out, std::regex("transvelmar [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << v.out;
+  EXPECT_EQ(v.err, "");
 }
 
 TEST_F(CliTest, MissingFileExitsWithThreeAndTouchesNothing) {

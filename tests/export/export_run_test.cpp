@@ -555,8 +555,11 @@ TEST(ExportRun, AMissingFileOrSolucEndsTheRunWithItsMessage) {
 // Failures: before any table is touched, or after the tables are open.
 
 // SOLUC is checked before the slot table is rebuilt: with template P2
-// chosen, a rebuild would change DIASHORAST.
-TEST(ExportRun, ABadDocumentHourListOrSolucStopsTheRunBeforeAnyTableIsTouched) {
+// chosen, a rebuild would change DIASHORAST. A document that cannot be
+// read is a row of the bad documents both runs are given
+// (bad_document_test.cpp); here, the hours of a template typed in the
+// chooser rather than the one proposed.
+TEST(ExportRun, AnHourListOrSolucThatDoesNotReadStopsTheRunBeforeAnyTableIsTouched) {
   const Soluc row = {"MAT", "*479", 1, 1, "1ESA", "GLA", "A1"};
   const auto solucWithout = [row](const char* field) {
     return [row, field](const SmallCentre& c) {
@@ -571,10 +574,6 @@ TEST(ExportRun, ABadDocumentHourListOrSolucStopsTheRunBeforeAnyTableIsTouched) {
     std::function<void(const SmallCentre&)> spoil = [](const SmallCentre&) {};
   };
   const Case cases[] = {
-      {"not well-formed", "<?xml version=\"1.0\"?><centro codigo=\"1\"><aulas></centro>",
-       std::nullopt, ""},
-      {"another root", "<?xml version=\"1.0\"?><escuela codigo=\"1\"/>", std::nullopt,
-       "\"centro\". Compruebe que es el archivo que exportó ITACA o vuelva a exportarlo."},
       {"hour that does not read", centreXml(), "P3", "no es un valor entero válido (hora «"},
       {"SOLUC without DIA", centreXml(), "P2", "no tiene el campo DIA. Vuelva a resolver el horario",
        solucWithout("DIA")},

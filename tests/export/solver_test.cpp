@@ -122,7 +122,9 @@ TEST_F(TightWeek, RowsToSkipNameNothingTheTablesKnow) {
       continue;
     }
     kinds.insert(row.skipKind);
-    EXPECT_GT(i, 0u) << "rows to skip are spread between the placed rows";
+    // Spread between the placed rows: a placed row on either side of each.
+    EXPECT_TRUE(i > 0 && !s.rows[i - 1].skipKind) << "row " << i << " follows no placed row";
+    EXPECT_TRUE(i + 1 < s.rows.size() && !s.rows[i + 1].skipKind) << "row " << i << " has no placed row after it";
     const std::string kind = row.skipKind;
     using namespace tvi::soluc_kind;
     if (kind == GrupoDesconocido) {

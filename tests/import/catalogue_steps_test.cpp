@@ -274,10 +274,9 @@ TEST(CoursesStep, TakesCoursesOfPupilsWithTheTemplatesShift) {
 
 TEST(CoursesStep, ASingleCourseCounts) {
   StepsFixture f;
-  f.load(centro({cursos({course("C1", "1ESO")}), grupos({group("1ESOA")})}));
+  f.load(centro({cursos({course("C1", "1ESO")})}));
   f.runSteps(5);
-  EXPECT_EQ(f.table(TableId::CURSOST).size(), 1u);
-  EXPECT_EQ(f.table(TableId::GRUPOST).size(), 1u);
+  EXPECT_EQ(column(f.table(TableId::CURSOST), "CLAVE"), (Strings{"C1"}));
 }
 
 class GroupCodes : public ::testing::TestWithParam<AbrevCase> {};
@@ -303,6 +302,7 @@ std::vector<Attrs> withLater(std::vector<Attrs> items, const Attrs& later) {
 INSTANTIATE_TEST_SUITE_P(
     Step5, GroupCodes,
     ::testing::Values(
+        AbrevCase{"a single group counts", {group("1ESOA")}, {"1ESA"}},
         AbrevCase{"first three and last", {group("1ESOA"), group("AB")}, {"1ESA", "ABB"}},
         AbrevCase{"numbered on a repeat", {group("1ESOA"), group("1ESXA")}, {"1ESA", "1ES1"}},
         AbrevCase{"number ten cut to 2+2", groupsOfStem(11),

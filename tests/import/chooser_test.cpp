@@ -95,15 +95,30 @@ TEST(Chooser, LabelsAndHoursFollowTheTypedCode) {
   }
 }
 
+// In both modes (the export's template proposed by its slot table).
 TEST(Chooser, ASingleTemplateAndASingleSessionCount) {
-  ChooserFixture f(centro({plantillas({templ("P1", "Matí", "Mañana", "M")}),
-                           sesiones({sesion("P1", "L", "1", "08:00", "08:55")})}));
-  auto c = f.make(0, "CASTELLANO");
-  c.FormActivate();
-  EXPECT_EQ(c.codes, (Strings{"P1"}));
-  EXPECT_EQ(c.labelNombre, "Mañana");
-  EXPECT_EQ(c.labelTurno, "M");
-  EXPECT_EQ(c.hours, (Strings{" 1 de 08:00 a 08:55"}));
+  const struct {
+    int tag;
+    const char* language;
+    const char* nombre;
+  } cases[] = {{0, "CASTELLANO", "Mañana"}, {2, "VALENCIÁ", "Matí"}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.tag);
+    ChooserFixture f(centro({plantillas({templ("P1", "Matí", "Mañana", "M")}),
+                             sesiones({sesion("P1", "L", "1", "08:00", "08:55")})}));
+    if (k.tag == 2) tvi::crearDiasHoras(f.dir.path(), {" 1 de 08:00 a 08:55"}, "P1", "VALENCIÁ");
+    auto c = f.make(k.tag, k.language);
+    c.FormActivate();
+    EXPECT_EQ(c.lastError, "");
+    EXPECT_EQ(c.codes, (Strings{"P1"}));
+    EXPECT_EQ(c.codeText, "P1");
+    EXPECT_EQ(c.labelNombre, k.nombre);
+    EXPECT_EQ(c.labelTurno, "M");
+    EXPECT_EQ(c.hours, (Strings{" 1 de 08:00 a 08:55"}));
+    c.BitBtnContinuarClick();
+    EXPECT_EQ(c.FPlantilla, "P1");
+    EXPECT_EQ(c.FTurno, "M");
+  }
 }
 
 TEST(Chooser, ADocumentWithoutSessionsLeavesTheListAsItWas) {
@@ -168,17 +183,6 @@ TEST(ExportChooser, ReleasesTheSlotTableWhenDestroyed) {
   }
   auto other = tvi::bindTable(f.dir.path(), tvi::TableId::DIASHORAST);
   EXPECT_NO_THROW(other->open());
-}
-
-TEST(ExportChooser, ASingleTemplateIsListedAndShown) {
-  ChooserFixture f(centro({plantillas({templ("P1", "Matí", "Mañana", "M")}),
-                           sesiones({sesion("P1", "L", "1", "08:00", "08:55")})}));
-  tvi::crearDiasHoras(f.dir.path(), {" 1 de 08:00 a 08:55"}, "P1", "VALENCIÁ");
-  auto c = f.make(2);
-  c.FormActivate();
-  EXPECT_EQ(c.codes, (Strings{"P1"}));
-  EXPECT_EQ(c.labelNombre, "Matí");
-  EXPECT_EQ(c.hours, (Strings{" 1 de 08:00 a 08:55"}));
 }
 
 TEST(ExportChooser, WithoutASlotTableTheActivationStopsAndContinuarGivesNothing) {

@@ -44,7 +44,15 @@ TEST(EndToEnd, TheShippedSample) {
         checkImportInvariants(doc, run.window.tablesFolder, run.window.FPlantilla, language);
     EXPECT_GT(facts.classSessions, 0u);
     EXPECT_GT(facts.occupationSessions, 0u);
-    for (const auto& [table, n] : run.report.counts()) EXPECT_GT(n, 0u) << table;
+    // The report counts each of the seven tables, as many records as it
+    // holds, and none is empty on the sample.
+    std::vector<std::pair<std::string, std::size_t>> onDisk;
+    for (tvi::TableId id : tvi::importedTables()) {
+      onDisk.emplace_back(tvi::tableDef(id).name, readTable(run.window.tablesFolder, id).size());
+      EXPECT_GT(onDisk.back().second, 0u) << onDisk.back().first;
+    }
+    EXPECT_EQ(onDisk.size(), 7u);
+    EXPECT_EQ(run.report.counts(), onDisk);
   }
 }
 

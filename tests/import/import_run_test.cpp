@@ -123,6 +123,9 @@ TEST(ImportRun, ALaterCancelledDialogKeepsTheFileChosenBefore) {
   EXPECT_EQ(f.ui.messages, (Strings{"Proceso finalizado", "Proceso finalizado"}));
 }
 
+// The templates the chooser needs. A document that cannot be read, or whose
+// hours do not read, is a row of the bad documents both runs are given
+// (bad_document_test.cpp).
 TEST(ImportRun, ChecksTheInputBeforeAnyTableIsTouched) {
   struct Case {
     const char* what;
@@ -130,15 +133,11 @@ TEST(ImportRun, ChecksTheInputBeforeAnyTableIsTouched) {
     std::string message;  // a part of it
   };
   const std::vector<Case> cases{
-      {"not well-formed", "<centro><plantillas_horario>", ""},
-      {"another root", "<?xml version=\"1.0\"?><escuela/>", "«escuela» y debería ser «centro»"},
       {"no template", school({}, {}), "no contiene ninguna plantilla horaria"},
       {"a template without turno", school({{{"codigo", "P1"}}}, {}), "no tiene el atributo «turno»"},
       {"a template without codigo", school({{{"turno", "M"}}}, {}), "no tiene el atributo «codigo»"},
       {"no template with both", school({{{"codigo", "P1"}}, {{"turno", "M"}}}, {}),
        "a la vez los atributos «codigo» y «turno»"},
-      {"an hour that does not read", school({templ("P1", "M")}, {sesion("P1", "L", "1a", "08:00", "08:55")}),
-       "'1a' no es un valor entero válido"},
   };
   for (const Case& c : cases) {
     RunFixture f(c.xml);

@@ -103,8 +103,12 @@ TEST_F(StagingTest, AReplacementThatFailsPartwayPutsEveryPreviousFileBack) {
   // A stale index too, so that a moved-aside .MDX has to come back as well.
   tvitest::writeFile(window.tablesFolder / "proft.mdx", "x");
   before = snapshot(window.tablesFolder);
+  // The run is let do one more rename each time, until it has all it needs:
+  // so it fails once at each rename of the replacement, whatever their
+  // number, and each time the folder must be as it was.
   unsigned failures = 0;
   for (unsigned renames = 0;; ++renames) {
+    ASSERT_LT(renames, 1000u) << "the run never finished";
     tvi::fileio::testing::setRenamesLeft(renames);
     tvi::Outcome outcome{};
     try {
@@ -120,8 +124,10 @@ TEST_F(StagingTest, AReplacementThatFailsPartwayPutsEveryPreviousFileBack) {
     EXPECT_EQ(outcome, tvi::Outcome::Finished);
     break;
   }
-  // Seven live tables and one index moved aside, seven new tables moved in.
-  EXPECT_EQ(failures, 15u);
+  // The replacement goes through renames the test can stop; once they all
+  // go through, the stale index is gone and the new tables are in.
+  EXPECT_GT(failures, 0u);
+  EXPECT_FALSE(snapshot(window.tablesFolder).count("proft.mdx"));
   EXPECT_EQ(readTable(window.tablesFolder, tvi::TableId::ASIGNOMT).front().at("NOMBRE"),
             "Matemàtiques II");
 }

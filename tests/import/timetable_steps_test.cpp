@@ -75,14 +75,30 @@ Row classRow(const std::string& casig, const std::string& cprof, const std::stri
 // ----------------------------------------------------------- step 6
 
 TEST(BaseRows, OnePerSubjectAndGroupOfItsCourse) {
-  StepsFixture f;
-  f.load(School{}.xml());
-  f.runSteps(6);
-  EXPECT_EQ(f.table(TableId::ASIGT),
-            (std::vector<Row>{classRow("MAT", "", "1ESA", "", "4", "1111", "1ESOA", "MAT"),
-                              classRow("MAT", "", "1ESB", "", "4", "1111", "1ESOB", "MAT"),
-                              classRow("LEN", "", "1ESA", "", "4", "1111", "1ESOA", "LEN"),
-                              classRow("LEN", "", "1ESB", "", "4", "1111", "1ESOB", "LEN")}));
+  const struct {
+    const char* what;
+    std::vector<Attrs> subjects;
+    std::vector<Row> rows;
+  } cases[] = {
+      {"two subjects",
+       {subject("MAT", "Mates"), subject("LEN", "Lengua")},
+       {classRow("MAT", "", "1ESA", "", "4", "1111", "1ESOA", "MAT"),
+        classRow("MAT", "", "1ESB", "", "4", "1111", "1ESOB", "MAT"),
+        classRow("LEN", "", "1ESA", "", "4", "1111", "1ESOA", "LEN"),
+        classRow("LEN", "", "1ESB", "", "4", "1111", "1ESOB", "LEN")}},
+      {"a single subject counts",
+       {subject("MAT", "Mates")},
+       {classRow("MAT", "", "1ESA", "", "4", "1111", "1ESOA", "MAT"),
+        classRow("MAT", "", "1ESB", "", "4", "1111", "1ESOB", "MAT")}},
+  };
+  for (const auto& c : cases) {
+    School s;
+    s.subjects = c.subjects;
+    StepsFixture f;
+    f.load(s.xml());
+    f.runSteps(6);
+    EXPECT_EQ(f.table(TableId::ASIGT), c.rows) << c.what;
+  }
 }
 
 TEST(BaseRows, ASubjectIsFoundByCodeBeforeName) {
@@ -125,15 +141,6 @@ TEST(BaseRows, RepeatsDuplicatesAndMatchesTheCourseWithCase) {
   // The second MAT gets no record of its own (its name and stem are known).
   EXPECT_EQ(f.reportKinds(),
             (Strings{"asignatura_sin_registro", "curso_sin_grupos", "contenido_sin_codigo"}));
-}
-
-TEST(BaseRows, ASingleSubjectCounts) {
-  School s;
-  s.subjects = {subject("MAT", "Mates")};
-  StepsFixture f;
-  f.load(s.xml());
-  f.runSteps(6);
-  EXPECT_EQ(f.table(TableId::ASIGT).size(), 2u);
 }
 
 // ----------------------------------------------------------- step 7

@@ -132,6 +132,7 @@ TEST(CollectionFilter, AGeneratedExportKeepsEveryCollectionTheRunsReadAndDropsTh
 // Each fault, in a collection cut or kept, deep in a large one, or in what
 // the walk reads itself, gives the whole parse's message.
 TEST(CollectionFilter, ABadFileGivesTheMessageOfTheWholeParse) {
+  using namespace std::string_literals;
   const std::string large = big(20000);
   const std::string cases[] = {
       "<centro><alumnos><alumno></alumnos><docentes/></centro>",
@@ -154,6 +155,13 @@ TEST(CollectionFilter, ABadFileGivesTheMessageOfTheWholeParse) {
       "<centro><alumnos>&amp</alumnos></centro>",
       "",
       "<!DOCTYPE centro [<!ENTITY e \"<alumnos>\">]><centro><alumnos/></centro>",
+      // A NUL byte in a piece left out that ends with '>' (found by
+      // fuzz_import): the parser takes a NUL for the end of its text and
+      // the text's last character for the one the NUL stands for, so the
+      // piece passed as far as its NUL while the whole text is refused.
+      "<centro><alumnos><a></a\0></alumnos><docentes/></centro>\n"s,
+      "<centro><alumnos><a n=\"\0\"></a></alumnos><docentes/></centro>\n"s,
+      "<centro><faltas_asistencia><falta/>texto<falta></falta\0\0\0></faltas_asistencia></centro>\n"s,
   };
   for (const std::string& text : cases) {
     const std::string whole = messageOf(text, {});

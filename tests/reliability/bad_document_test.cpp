@@ -1,13 +1,15 @@
 // ITACA files that are not what they should be, given to both runs after a
 // good import (and, for the export, a solution). Every one is refused with
-// a message fit for a person, and nothing is lost: the file stays as it
-// was, the tables stay byte for byte as they were, no output is written and
-// nothing is left behind.
+// a message fit for a person before the run asks anything or shows it is
+// busy, and nothing is lost: the file stays as it was, the tables stay byte
+// for byte as they were, no output is written, nothing is left behind and
+// the outcome flag is untouched.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 
 #include "common/text.h"
@@ -125,6 +127,9 @@ TEST_P(BadDocuments, AreRefusedByBothRunsAndNothingIsLost) {
   expectNamesAndAdvises(imported.error, "centro.xml", c.name);
   EXPECT_EQ(snapshot(centre.tables()), tablesBefore) << c.name << ": the import changed the tables";
   EXPECT_EQ(snapshot(bad.parent_path()), itacaBefore) << c.name;
+  EXPECT_THAT(imported.asked, ::testing::IsEmpty()) << c.name;
+  EXPECT_THAT(imported.busyCalls, ::testing::IsEmpty()) << c.name;
+  EXPECT_EQ(imported.flag, kFlagBefore) << c.name;
 
   if (!c.exportSays) return;  // the export reads no template attribute but the code
   const RunResult exported = runExport(bad, centre.tables());
@@ -133,6 +138,9 @@ TEST_P(BadDocuments, AreRefusedByBothRunsAndNothingIsLost) {
   expectNamesAndAdvises(exported.error, "centro.xml", c.name);
   EXPECT_EQ(snapshot(centre.tables()), tablesBefore) << c.name << ": the export changed the tables";
   EXPECT_EQ(snapshot(bad.parent_path()), itacaBefore) << c.name << ": the export left a file";
+  EXPECT_THAT(exported.asked, ::testing::IsEmpty()) << c.name;
+  EXPECT_THAT(exported.busyCalls, ::testing::IsEmpty()) << c.name;
+  EXPECT_EQ(exported.flag, kFlagBefore) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Xml, BadDocuments, ::testing::ValuesIn(badDocuments()),
@@ -200,9 +208,33 @@ TEST(DocumentType, NeitherPullsAnExternalEntityNorExpandsNestedOnes) {
   EXPECT_TRUE(found);
 }
 
+using Row = std::map<std::string, std::string>;
+
+// Every record of a table, each field as UTF-8 text.
+std::vector<Row> rowsOf(const fs::path& folder, tvi::TableId id) {
+  auto table = tvi::bindTable(folder, id, false);
+  table->open();
+  std::vector<Row> rows;
+  for (table->first(); !table->eof(); table->next()) {
+    Row row;
+    for (const tvi::FieldDef& f : table->fields()) row[f.name] = tvi::fromAnsi(table->asString(f.name));
+    rows.push_back(std::move(row));
+  }
+  EXPECT_EQ(rows.size(), table->recordCount()) << tvi::tableDef(id).name;
+  return rows;
+}
+
+// Keeps groups and teachers without classes, so every record the catalogue
+// steps wrote is still there to be read.
+class KeepingPerson : public SteadyPerson {
+ public:
+  Answer confirm(const std::string&) override { return Answer::No; }
+};
+
 // Elements without the attributes the steps read are taken with those
-// values empty, as every missing attribute is: the run finishes, every
-// table reads back, and what had to be passed over is in the report.
+// values empty, as every missing attribute is: each still gives its
+// record, with those fields empty and its code made from what it has; the
+// run finishes, and what had to be passed over is in the report.
 TEST(MissingAttributes, AreReadAsEmptyAndTheRunFinishes) {
   std::string xml = sampleBytes();
   xml = replaced(xml, "<docente documento=\"20481736K\" ", "<docente ");
@@ -216,7 +248,7 @@ TEST(MissingAttributes, AreReadAsEmptyAndTheRunFinishes) {
   tvitest::TempDir dir;
   tvitest::writeFile(dir / "centro.xml", xml);
 
-  SteadyPerson person;
+  KeepingPerson person;
   person.file = dir / "centro.xml";
   tvi::WindowState window;
   window.tablesFolder = dir / "QTEMP";
@@ -224,13 +256,46 @@ TEST(MissingAttributes, AreReadAsEmptyAndTheRunFinishes) {
   tvi::ImportRun run(window, person, report);
   ASSERT_EQ(run.run(), tvi::Outcome::Finished);
   EXPECT_FALSE(report.items().empty());
-  for (tvi::TableId id : tvi::importedTables()) {
-    auto table = tvi::bindTable(dir / "QTEMP", id, false);
-    table->open();
-    std::size_t rows = 0;
-    for (table->first(); !table->eof(); table->next()) ++rows;
-    EXPECT_EQ(rows, table->recordCount()) << tvi::tableDef(id).name;
+
+  using tvi::TableId;
+  const struct {
+    TableId table;
+    std::size_t records;  // one for each element (a teaching's heading course gives none)
+    // The records of the elements that lost attributes, and of those whose
+    // code depends on them.
+    std::vector<Row> expected;
+  } cases[] = {
+      {TableId::ASIGNOMT, 30 + 6,
+       {{{"COD", ""}, {"CODLARGO", "Matemàti"}, {"NOMBRE", "Matemàtiques"}, {"MATERIA", ""},
+         {"CODTAREA", ""}, {"ESTAREA", "F"}, {"ABREV_ITACA", ""}},
+        {{"COD", "*"}, {"CODLARGO", "Guàrdia"}, {"NOMBRE", "Guàrdia"}, {"MATERIA", ""},
+         {"CODTAREA", ""}, {"ESTAREA", "T"}, {"ABREV_ITACA", ""}}}},
+      {TableId::PROFT, 13,
+       {{{"ABREV", "MPN"}, {"NOMBRE", "Martínez Peñalver, Núria"}, {"DEPART", ""}, {"DNI", ""},
+         {"X_EMPLEADO", ""}, {"F_TOMAPOS", "01/09/2003"}, {"ENSENANZA", "3"}},
+        // The next teacher with her initials is numbered.
+        {{"ABREV", "MPN1"}, {"NOMBRE", "Martí Pons, Neus"}, {"DEPART", ""}, {"DNI", "29384756R"},
+         {"X_EMPLEADO", ""}, {"F_TOMAPOS", "01/09/2019"}, {"ENSENANZA", "3"}}}},
+      {TableId::AULAT, 10,
+       {{{"ABREV", "Aula"}, {"NOMBRE", "Aula 1.01"}, {"EDIFICIO", ""}, {"MAXALUM", ""},
+         {"DEPCENTRO", ""}, {"ABREV_ITACA", ""}}}},
+      {TableId::CURSOST, 3,
+       {{{"ABREV", "1ES"}, {"TURNO", "M"}, {"NIVEL", "ESO"}, {"CURSO", "1"}, {"CLAVE", ""},
+         {"ESTUD", "1ESO"}}}},
+      // Its key is empty, and so is the group of the course-of-group that
+      // lost its own: that one gives the course.
+      {TableId::GRUPOST, 4,
+       {{{"ABREV", ""}, {"TURNO", "M"}, {"NIVEL", "ESO"}, {"CURSO", ""}, {"GRUPO", ""}, {"CLAVE", ""},
+         {"CLAVECURSO", "1002"}, {"DESCRIP", "1r ESO A"}, {"ENSENANZA", "3"}, {"TUTOR", ""}}}},
+  };
+  for (const auto& c : cases) {
+    const std::vector<Row> rows = rowsOf(dir / "QTEMP", c.table);
+    EXPECT_EQ(rows.size(), c.records) << tvi::tableDef(c.table).name;
+    for (const Row& row : c.expected)
+      EXPECT_THAT(rows, ::testing::Contains(row)) << tvi::tableDef(c.table).name;
   }
+  // The timetable tables read back whole too.
+  for (TableId id : {TableId::ASIGT, TableId::DIASHORAST}) (void)rowsOf(dir / "QTEMP", id);
 }
 
 }  // namespace

@@ -3,9 +3,10 @@
 // run stops with a message fit for a person and loses nothing.
 //
 // The folders are file systems of their own (a read-only bind mount, a
-// small tmpfs) where the machine allows mounting; elsewhere the table
-// engine's simulated failures stand in for the tables folder, and the cases
-// that need a real file system are skipped.
+// small tmpfs) where the machine allows mounting; elsewhere the file
+// layer's simulated failures stand in, and the one case they cannot stand
+// in for (a read-only output folder beside writable tables: the simulation
+// is every folder's) is skipped.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -53,107 +54,118 @@ void expectNoWorkingFolder(const std::string& message) {
   EXPECT_THAT(message, Not(HasSubstr(".transvelmar"))) << message;
 }
 
-// ----- The tables folder read-only
+// ----- The tables folder read-only or full
 
-TEST(ReadOnlyTablesFolder, TheImportStopsAndTheTablesStayAsTheyWere) {
-  SampleCentre centre;
-  const Snapshot before = snapshot(centre.tables());
-  SimulatedFailures lift;
-  std::optional<OwnFileSystem> mounted;
-  if (OwnFileSystem::available())
-    mounted.emplace(OwnFileSystem::readOnly(centre.tables()));
-  else
-    tvi::fileio::testing::setReadOnly(true);
+enum class Fault { ReadOnly, Full };
 
-  // A real read-only disk refuses the working folder itself, the simulated
-  // one the first table built in it: either way the message speaks of the
-  // tables folder.
-  const RunResult r = runImport(centre.xml(), centre.tables());
-  ASSERT_FALSE(r.finished);
-  expectNamesAndAdvises(r.error, centre.tables().string(), "import, read-only tables");
-  expectNoWorkingFolder(r.error);
-  EXPECT_THAT(r.error, HasSubstr("solo lectura"));
-  EXPECT_THAT(r.error, HasSubstr("No se ha modificado ninguna tabla."));
-  EXPECT_EQ(snapshot(centre.tables()), before);
-}
-
-TEST(ReadOnlyTablesFolder, TheExportStopsAndWritesNothing) {
-  SampleCentre centre(/*solved=*/true);
-  const Snapshot tables = snapshot(centre.tables());
-  const Snapshot itaca = snapshot(centre.xml().parent_path());
-  SimulatedFailures lift;
-  std::optional<OwnFileSystem> mounted;
-  if (OwnFileSystem::available())
-    mounted.emplace(OwnFileSystem::readOnly(centre.tables()));
-  else
-    tvi::fileio::testing::setReadOnly(true);
-
-  const RunResult r = runExport(centre.xml(), centre.tables());
-  ASSERT_FALSE(r.finished);
-  expectNamesAndAdvises(r.error, "DIASHORAST", "export, read-only tables");
-  EXPECT_THAT(r.error, HasSubstr("solo lectura"));
-  EXPECT_EQ(snapshot(centre.tables()), tables);
-  EXPECT_EQ(snapshot(centre.xml().parent_path()), itaca);
-}
-
-// ----- The tables folder full
-
-// The sample's tables in a file system with room for a few kilobytes more.
-struct FullTables {
+// The sample's tables copied to a folder that is read-only, or that has
+// room for a few kilobytes more.
+struct SpoiltTables {
   SampleCentre centre;
   tvitest::TempDir dir;
   fs::path tables = dir / "QTEMP";
   std::optional<OwnFileSystem> mounted;
   SimulatedFailures lift;
 
-  explicit FullTables(bool solved) : centre(solved) {
-    if (OwnFileSystem::available()) mounted.emplace(OwnFileSystem::tmpfs(tables, 1 << 20));
+  SpoiltTables(Fault fault, bool solved) : centre(solved) {
+    const bool mounting = OwnFileSystem::available();
+    if (fault == Fault::Full && mounting) mounted.emplace(OwnFileSystem::tmpfs(tables, 1 << 20));
     fs::create_directories(tables);
-    for (const auto& entry : fs::directory_iterator(centre.tables())) fs::copy(entry.path(), tables / entry.path().filename());
-    if (mounted)
+    for (const auto& entry : fs::directory_iterator(centre.tables()))
+      fs::copy(entry.path(), tables / entry.path().filename());
+    if (fault == Fault::ReadOnly) {
+      if (mounting)
+        mounted.emplace(OwnFileSystem::readOnly(tables));
+      else
+        tvi::fileio::testing::setReadOnly(true);
+    } else if (mounted) {
       mounted->fillLeaving(8192);
-    else
-      tvi::fileio::testing::setSpaceLeft(8192);
+    } else {
+      // The simulated disk is every folder's: it leaves room for what the
+      // export writes beside the ITACA file, measured by an export first.
+      std::uintmax_t output = 0;
+      if (solved) {
+        if (!runExport(centre.xml(), centre.tables()).finished) throw std::runtime_error("the sample does not export");
+        output = fs::file_size(centre.output());
+        fs::remove(centre.output());
+      }
+      tvi::fileio::testing::setSpaceLeft(8192 + output);
+    }
   }
 };
 
-TEST(FullTablesFolder, TheImportStopsAndTheTablesStayAsTheyWere) {
-  FullTables full(false);
-  const Snapshot before = snapshot(full.tables);
-  const RunResult r = runImport(full.centre.xml(), full.tables);
+struct TablesCase {
+  const char* name;
+  Fault fault;
+  bool import;  // else the export, after a solution
+  // Pieces of the message the run stops with; none: it finishes.
+  std::vector<std::string> says;
+  const char* names;  // what the message names; null: the tables folder
+};
+
+void PrintTo(const TablesCase& c, std::ostream* os) { *os << c.name; }
+
+class BadTablesFolder : public ::testing::TestWithParam<TablesCase> {};
+
+// A real read-only disk refuses the import's working folder itself, the
+// simulated one the first table built in it: either way the message speaks
+// of the tables folder. The export writes only DIASHORAST there, in place
+// of the one it removes: a full disk does not stop it, and a read-only one
+// stops it before it removes anything. Whatever the run, the tables stay as
+// they were.
+TEST_P(BadTablesFolder, TheRunStopsOrFinishesAndTheTablesStayAsTheyWere) {
+  const TablesCase& c = GetParam();
+  SpoiltTables spoilt(c.fault, /*solved=*/!c.import);
+  const Snapshot tables = snapshot(spoilt.tables);
+  const fs::path itacaFolder = spoilt.centre.xml().parent_path();
+  const Snapshot itaca = snapshot(itacaFolder);
+
+  const RunResult r = c.import ? runImport(spoilt.centre.xml(), spoilt.tables)
+                               : runExport(spoilt.centre.xml(), spoilt.tables);
+  EXPECT_EQ(snapshot(spoilt.tables), tables) << "the run changed the tables or left files";
+  if (c.says.empty()) {
+    EXPECT_TRUE(r.finished) << r.error;
+    return;
+  }
   ASSERT_FALSE(r.finished);
-  EXPECT_THAT(r.error, HasSubstr("no queda espacio en el disco"));
-  expectNamesAndAdvises(r.error, full.tables.string(), "import, full disk");
+  for (const std::string& piece : c.says) EXPECT_THAT(r.error, HasSubstr(piece));
+  expectNamesAndAdvises(r.error, c.names ? std::string(c.names) : spoilt.tables.string(), c.name);
   expectNoWorkingFolder(r.error);
-  EXPECT_THAT(r.error, HasSubstr("No se ha modificado ninguna tabla."));
-  EXPECT_EQ(snapshot(full.tables), before) << "a failed import changed the tables or left files";
+  EXPECT_EQ(snapshot(itacaFolder), itaca) << "the run left a file beside the ITACA file";
 }
 
-// The export writes only DIASHORAST there, in place of the one it removes:
-// a full disk does not stop it.
-TEST(FullTablesFolder, DoesNotStopTheExport) {
-  FullTables full(true);
-  Snapshot before = snapshot(full.tables);
-  const RunResult r = runExport(full.centre.xml(), full.tables);
-  ASSERT_TRUE(r.finished) << r.error;
-  Snapshot after = snapshot(full.tables);
-  EXPECT_EQ(after.at("DIASHORAST.DBF"), before.at("DIASHORAST.DBF"));
-  EXPECT_EQ(after, before);
-}
+INSTANTIATE_TEST_SUITE_P(
+    ReadOnlyOrFull, BadTablesFolder,
+    ::testing::Values(
+        TablesCase{"import_read_only", Fault::ReadOnly, true,
+                   {"solo lectura", "No se ha modificado ninguna tabla."}, nullptr},
+        TablesCase{"import_full", Fault::Full, true,
+                   {"no queda espacio en el disco", "No se ha modificado ninguna tabla."}, nullptr},
+        TablesCase{"export_read_only", Fault::ReadOnly, false, {"solo lectura"}, "DIASHORAST"},
+        TablesCase{"export_full", Fault::Full, false, {}, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The ITACA file's folder full: the output cannot be written, and an
 // earlier output stays whole with no partial file beside it.
 TEST(FullOutputFolder, TheExportStopsAndTheEarlierOutputStaysWhole) {
-  if (!OwnFileSystem::available()) GTEST_SKIP() << "this machine does not allow mounting a small file system";
   SampleCentre centre(/*solved=*/true);
   tvitest::TempDir dir;
   const fs::path folder = dir / "itaca";
-  OwnFileSystem small = OwnFileSystem::tmpfs(folder, 1 << 20);
+  SimulatedFailures lift;
+  std::optional<OwnFileSystem> small;
+  if (OwnFileSystem::available()) small.emplace(OwnFileSystem::tmpfs(folder, 1 << 20));
+  fs::create_directories(folder);
   fs::copy(centre.xml(), folder / centre.xml().filename());
   const fs::path xml = folder / centre.xml().filename();
   ASSERT_TRUE(runExport(xml, centre.tables()).finished);
-  small.fillLeaving(8192);
+  // The export also rewrites DIASHORAST, in place of the one it removes:
+  // the simulated disk leaves room for that, not for a second output.
+  if (small)
+    small->fillLeaving(8192);
+  else
+    tvi::fileio::testing::setSpaceLeft(fs::file_size(tvi::tableFile(centre.tables(), tvi::TableId::DIASHORAST)) + 8192);
   const Snapshot before = snapshot(folder);
+  const Snapshot tables = snapshot(centre.tables());
 
   const RunResult r = runExport(xml, centre.tables());
   ASSERT_FALSE(r.finished);
@@ -161,6 +173,7 @@ TEST(FullOutputFolder, TheExportStopsAndTheEarlierOutputStaysWhole) {
   expectNamesAndAdvises(r.error, output, "full output folder");
   EXPECT_THAT(r.error, HasSubstr("no queda espacio en el disco"));
   EXPECT_EQ(snapshot(folder), before);
+  EXPECT_EQ(snapshot(centre.tables()), tables);
 }
 
 // ----- The output folder read-only, the output file read-only
@@ -217,14 +230,20 @@ TEST(ReadOnlyVelmaranIni, TheOutcomeIsRefusedNamingTheFileAndTheFileStays) {
 
   fs::permissions(ini, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   std::string error = outcomeError();
+  EXPECT_EQ(error, "No se puede escribir el archivo " + ini.string() +
+                       ": el archivo es de solo lectura. Quite la marca de solo lectura del archivo y "
+                       "vuelva a intentarlo.");
   expectNamesAndAdvises(error, ini.string(), "read-only Velmaran.ini");
-  EXPECT_THAT(error, HasSubstr("solo lectura"));
   EXPECT_EQ(tvitest::readFile(ini), text);
   fs::permissions(ini, fs::perms::owner_write, fs::perm_options::add);
 
-  if (!OwnFileSystem::available()) GTEST_SKIP() << "this machine does not allow mounting a read-only folder";
   {
-    const OwnFileSystem readOnly = OwnFileSystem::readOnly(dir.path());
+    SimulatedFailures lift;
+    std::optional<OwnFileSystem> readOnly;
+    if (OwnFileSystem::available())
+      readOnly.emplace(OwnFileSystem::readOnly(dir.path()));
+    else
+      tvi::fileio::testing::setReadOnly(true);
     error = outcomeError();
   }
   expectNamesAndAdvises(error, ini.string(), "Velmaran.ini in a read-only folder");

@@ -55,6 +55,7 @@ void SteadyPerson::showChooser(tvi::ChooserModel& chooser) {
 }
 
 tvi::Interaction::Answer SteadyPerson::confirm(const std::string& text) {
+  asked.push_back(text);
   return text == tvi::ImportRun::pruneQuestion() ? Answer::Si : Answer::No;
 }
 
@@ -67,6 +68,7 @@ RunResult drive(const fs::path& xml, const fs::path& tables, const std::string& 
   tvi::WindowState window;
   window.tablesFolder = tables;
   window.language = language;
+  window.ResultadoTransformacion = kFlagBefore;
   tvi::Report report;
   RunResult result;
   try {
@@ -78,6 +80,9 @@ RunResult drive(const fs::path& xml, const fs::path& tables, const std::string& 
     result.error = e.what();
   }
   result.messages = person.messages;
+  result.asked = person.asked;
+  result.busyCalls = person.busyCalls;
+  result.flag = window.ResultadoTransformacion;
   return result;
 }
 

@@ -39,22 +39,31 @@ class SteadyPerson : public tvi::Interaction {
  public:
   std::optional<fs::path> file;
   std::vector<std::string> messages;
+  std::vector<std::string> asked;  // the questions, in order
+  std::vector<bool> busyCalls;     // every setBusy, in order
 
   std::optional<fs::path> openXmlFile() override { return file; }
   void showChooser(tvi::ChooserModel& chooser) override;
   Answer confirm(const std::string& text) override;
   void message(const std::string& text) override { messages.push_back(text); }
-  void setBusy(bool) override {}
+  void setBusy(bool busy) override { busyCalls.push_back(busy); }
 };
 
 // How a run ended: finished, the input missing, or the message it failed
-// with (a tvi::Error; anything else fails the test).
+// with (a tvi::Error; anything else fails the test), and what the person
+// saw of it.
 struct RunResult {
   bool finished = false;
   bool missingInput = false;
   std::string error;
   std::vector<std::string> messages;  // the plain messages shown
+  std::vector<std::string> asked;     // the questions
+  std::vector<bool> busyCalls;        // the busy cursor, set and taken back
+  // The window's outcome flag after the run; before it, kFlagBefore.
+  int flag = 0;
 };
+// A value no run gives the outcome flag, so that any change shows.
+constexpr int kFlagBefore = 7;
 RunResult runImport(const fs::path& xml, const fs::path& tables,
                     const std::string& language = "VALENCIÁ");
 RunResult runExport(const fs::path& xml, const fs::path& tables);

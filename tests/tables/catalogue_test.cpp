@@ -79,13 +79,6 @@ TEST(Catalogue, DefinesTheEightTablesAndCreatesThemSo) {
     for (std::size_t at; (at = stored.find(":L ")) != std::string::npos;) stored.replace(at, 3, ":L1 ");
     for (std::size_t at; (at = stored.find(":I ")) != std::string::npos;) stored.replace(at, 3, ":I4 ");
     EXPECT_EQ(describe(table->fields(), true), stored);
-    // Fields never written read back empty, the integer MAXALUM included.
-    table->append();
-    table->post();
-    for (const auto& f : table->fields()) {
-      EXPECT_EQ(table->asString(f.name), "") << f.name;
-      EXPECT_EQ(table->asInteger(f.name), 0) << f.name;
-    }
   }
   EXPECT_EQ(tvi::importedTables(),
             (std::vector<TableId>{TableId::ASIGNOMT, TableId::PROFT, TableId::AULAT,

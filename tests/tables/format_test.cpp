@@ -296,9 +296,12 @@ TEST(DamagedFiles, GiveAnErrorNamingTheFile) {
   }
 }
 
-// Whatever the bytes, opening gives a table or an Error, and reading every
-// field of every record stays inside the file (run under AddressSanitizer
-// this catches any read past the end).
+// Whatever the bytes, opening gives a table or the damaged-table message,
+// and reading every field of every record stays inside the file (run under
+// AddressSanitizer this catches any read past the end). A file cut short
+// anywhere in its header or records is refused, never read with the
+// records it has room for; one that opens shows exactly the records its
+// header declares that are not marked deleted.
 TEST(DamagedFiles, AnyTruncationOrCorruptionFailsCleanly) {
   const std::string sound =
       buildDbf(0x04, {{"ASIG", 'C', 4}, {"DIA", 'I', 4}, {"HORA", 'O', 8}, {"CUANDO", '@', 8}},
@@ -308,19 +311,33 @@ TEST(DamagedFiles, AnyTruncationOrCorruptionFailsCleanly) {
                                    {" " + std::string(260, 'a') + le32(1) + le64(123)}, 32, 263);
   std::mt19937 random(20240131);
   tvitest::TempDir dir;
-  int opened = 0, refused = 0;
-  auto attempt = [&](const std::string& bytes) {
+  const std::string damaged = "La tabla X (" + (dir / "X.DBF").string() + ") está dañada: ";
+  auto le = [](const std::string& b, std::size_t at, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(b[at + i]);
+    return v;
+  };
+  // The records a file's header declares and does not mark deleted.
+  auto declaredLive = [&](const std::string& b) {
+    const std::size_t count = le(b, 4, 4), header = le(b, 8, 2), length = le(b, 10, 2);
+    std::size_t live = 0;
+    for (std::size_t i = 0; i < count; ++i) live += b[header + i * length] != '*';
+    return live;
+  };
+  // Whether the file opened; a refusal must be the damaged-table message.
+  auto attempt = [&](const std::string& bytes, const std::string& what) {
+    SCOPED_TRACE(what);
     std::filesystem::remove(dir / "X.DBF");  // a rewrite in place is slow on ext4
     tvitest::writeFile(dir / "X.DBF", bytes);
     Table t(dir.path(), "X", true);
     try {
       t.open();
-    } catch (const tvi::Error&) {
-      ++refused;
-      return;
+    } catch (const tvi::DamagedTable& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(damaged, 0), 0u) << e.what();
+      return false;
     }
-    ++opened;
-    for (t.first(); !t.eof(); t.next())
+    std::size_t records = 0;
+    for (t.first(); !t.eof(); t.next(), ++records)
       for (const auto& f : t.fields()) {
         (void)t.asString(f.name);
         try {
@@ -328,17 +345,23 @@ TEST(DamagedFiles, AnyTruncationOrCorruptionFailsCleanly) {
         } catch (const tvi::Error&) {
         }
       }
+    EXPECT_EQ(records, declaredLive(bytes));
+    EXPECT_EQ(t.recordCount(), records);
+    return true;
   };
   for (const std::string& base : {sound, fox}) {
-    for (std::size_t n = 0; n < base.size(); ++n) attempt(base.substr(0, n));
+    const std::size_t wholeRecords = le(base, 8, 2) + le(base, 4, 4) * le(base, 10, 2);
+    ASSERT_EQ(wholeRecords + 1, base.size());  // and the end marker
+    for (std::size_t n = 0; n < base.size(); ++n)
+      EXPECT_EQ(attempt(base.substr(0, n), "cut to " + std::to_string(n) + " bytes"), n >= wholeRecords);
+    int opened = 0;
     for (int i = 0; i < 400; ++i) {
       std::string b = base;
       for (int k = 0; k < 3; ++k) b[random() % std::min<std::size_t>(b.size(), 120)] = static_cast<char>(random());
-      attempt(b);
+      opened += attempt(b, "corruption " + std::to_string(i));
     }
+    EXPECT_GT(opened, 0) << "no corruption left the file readable: the check above saw nothing";
   }
-  EXPECT_GT(opened, 0);
-  EXPECT_GT(refused, 0);
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "support/test_support.h"
+#include "tables/catalogue.h"
 #include "tables/table.h"
 #include "tables/table_helpers.h"
 
@@ -36,21 +39,23 @@ struct WriteCase {
   const char* field;
   std::function<void(Table&)> write;
   const char* text;  // asString after closing and reopening
-  std::int32_t integer;
-  double real;
+  std::optional<std::int32_t> integer;  // none: asInteger refuses the text
+  std::optional<double> real;           // none: asFloat refuses it
   bool logical;
 };
 
+constexpr std::nullopt_t kRefused = std::nullopt;
+
 TEST_F(TableTest, EveryTypeSurvivesAReopenAndReadsInEveryForm) {
   const std::vector<WriteCase> cases = {
-      {"TEXTO", [](Table& t) { t.setString("TEXTO", "  ab"); }, "  ab", 0, 0, false},
+      {"TEXTO", [](Table& t) { t.setString("TEXTO", "  ab"); }, "  ab", kRefused, kRefused, false},
       {"TEXTO", [](Table& t) { t.setString("TEXTO", "42"); }, "42", 42, 42, false},
       {"TEXTO", [](Table& t) { t.setInteger("TEXTO", -17); }, "-17", -17, -17, false},
-      {"TEXTO", [](Table& t) { t.setFloat("TEXTO", 2.5); }, "2.5", 0, 2.5, false},
-      {"TEXTO", [](Table& t) { t.setBool("TEXTO", true); }, "T", 0, 0, true},
-      {"LOGICO", [](Table& t) { t.setBool("LOGICO", true); }, "T", 0, 0, true},
-      {"LOGICO", [](Table& t) { t.setBool("LOGICO", false); }, "F", 0, 0, false},
-      {"LOGICO", [](Table& t) { t.setString("LOGICO", "T"); }, "T", 0, 0, true},
+      {"TEXTO", [](Table& t) { t.setFloat("TEXTO", 2.5); }, "2.5", kRefused, 2.5, false},
+      {"TEXTO", [](Table& t) { t.setBool("TEXTO", true); }, "T", kRefused, kRefused, true},
+      {"LOGICO", [](Table& t) { t.setBool("LOGICO", true); }, "T", kRefused, kRefused, true},
+      {"LOGICO", [](Table& t) { t.setBool("LOGICO", false); }, "F", kRefused, kRefused, false},
+      {"LOGICO", [](Table& t) { t.setString("LOGICO", "T"); }, "T", kRefused, kRefused, true},
       {"ENTERO", [](Table& t) { t.setInteger("ENTERO", 2147483647); }, "2147483647", 2147483647,
        2147483647.0, true},
       {"ENTERO", [](Table& t) { t.setInteger("ENTERO", -2147483647); }, "-2147483647",
@@ -58,14 +63,14 @@ TEST_F(TableTest, EveryTypeSurvivesAReopenAndReadsInEveryForm) {
       {"ENTERO", [](Table& t) { t.setInteger("ENTERO", 0); }, "0", 0, 0, false},
       {"ENTERO", [](Table& t) { t.setString("ENTERO", " 12 "); }, "12", 12, 12, true},
       {"ENTERO", [](Table& t) { t.setFloat("ENTERO", 3.0); }, "3", 3, 3, true},
-      {"REAL", [](Table& t) { t.setFloat("REAL", 2.5); }, "2.5", 0, 2.5, true},
-      {"REAL", [](Table& t) { t.setFloat("REAL", -0.125); }, "-0.125", 0, -0.125, true},
+      {"REAL", [](Table& t) { t.setFloat("REAL", 2.5); }, "2.5", kRefused, 2.5, true},
+      {"REAL", [](Table& t) { t.setFloat("REAL", -0.125); }, "-0.125", kRefused, -0.125, true},
       {"REAL", [](Table& t) { t.setInteger("REAL", 3); }, "3", 3, 3, true},
       {"REAL", [](Table& t) { t.setFloat("REAL", 0); }, "0", 0, 0, false},
-      {"REAL", [](Table& t) { t.setString("REAL", "10.75"); }, "10.75", 0, 10.75, true},
+      {"REAL", [](Table& t) { t.setString("REAL", "10.75"); }, "10.75", kRefused, 10.75, true},
       {"NUM", [](Table& t) { t.setInteger("NUM", 3); }, "3", 3, 3, true},
       {"NUM", [](Table& t) { t.setInteger("NUM", -999); }, "-999", -999, -999, true},
-      {"DECI", [](Table& t) { t.setFloat("DECI", 2.5); }, "2.5", 0, 2.5, true},
+      {"DECI", [](Table& t) { t.setFloat("DECI", 2.5); }, "2.5", kRefused, 2.5, true},
       {"DECI", [](Table& t) { t.setFloat("DECI", 4); }, "4", 4, 4, true},
       {"FECHA", [](Table& t) { t.setString("FECHA", "20240131"); }, "20240131", 20240131,
        20240131, false},
@@ -86,11 +91,15 @@ TEST_F(TableTest, EveryTypeSurvivesAReopenAndReadsInEveryForm) {
     SCOPED_TRACE(std::string(c.field) + " = " + c.text);
     ASSERT_FALSE(t.eof());
     EXPECT_EQ(t.asString(c.field), c.text);
-    if (c.integer != 0) {
-      EXPECT_EQ(t.asInteger(c.field), c.integer);
+    if (c.integer) {
+      EXPECT_EQ(t.asInteger(c.field), *c.integer);
+    } else {
+      EXPECT_THROW(t.asInteger(c.field), tvi::Error);
     }
-    if (c.real != 0) {
-      EXPECT_DOUBLE_EQ(t.asFloat(c.field), c.real);
+    if (c.real) {
+      EXPECT_DOUBLE_EQ(t.asFloat(c.field), *c.real);
+    } else {
+      EXPECT_THROW(t.asFloat(c.field), tvi::Error);
     }
     EXPECT_EQ(t.asBool(c.field), c.logical);
     t.next();
@@ -98,16 +107,28 @@ TEST_F(TableTest, EveryTypeSurvivesAReopenAndReadsInEveryForm) {
   EXPECT_TRUE(t.eof());
 }
 
+// On a table of every type and on each table of the catalogue as the runs
+// create it (the integer MAXALUM of AULAT included).
 TEST_F(TableTest, FieldsNeverWrittenReadEmptyOrZero) {
-  OPEN_TABLE(t);
-  t.append();
-  t.post();
-  for (const FieldDef& f : kAllTypes) {
-    SCOPED_TRACE(f.name);
-    EXPECT_EQ(t.asString(f.name), "");
-    EXPECT_EQ(t.asInteger(f.name), 0);
-    EXPECT_EQ(t.asFloat(f.name), 0.0);
-    EXPECT_FALSE(t.asBool(f.name));
+  tvitest::createTable(dir.path(), "T", kAllTypes);
+  std::vector<std::string> tables = {"T"};
+  for (tvi::TableId id : tvi::importedTables()) {
+    tvi::recreateTable(dir.path(), id);
+    tables.push_back(tvi::tableDef(id).name);
+  }
+  for (const std::string& name : tables) {
+    Table t(dir.path(), name, true);
+    t.open();
+    t.append();
+    t.post();
+    ASSERT_FALSE(t.fields().empty()) << name;
+    for (const FieldDef& f : t.fields()) {
+      SCOPED_TRACE(name + "." + f.name);
+      EXPECT_EQ(t.asString(f.name), "");
+      EXPECT_EQ(t.asInteger(f.name), 0);
+      EXPECT_EQ(t.asFloat(f.name), 0.0);
+      EXPECT_FALSE(t.asBool(f.name));
+    }
   }
 }
 
