@@ -259,8 +259,8 @@ Outcome ExportRun::run() {
   report_.setCount("horario_grupo", summary_.horariosGrupo);
   report_.setCount("horario_ocupacion", summary_.horariosOcupacion);
   report_.setCount("filas_saltadas", summary_.filasSaltadas);
-  report_.addNote("Archivo escrito: «" + pathText(output_) + "» (plantilla " + window_.FPlantilla +
-                  ").");
+  report_.addNote("Archivo escrito: «" + pathText(output_) + "» (plantilla " +
+                  window_.FPlantilla + ").");
 
   window_.ResultadoTransformacion = 1;
   ui_.message(kFinalizado);

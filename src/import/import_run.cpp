@@ -71,8 +71,9 @@ class ScratchFolder {
         return;
       }
     }
-    throw Error("No se puede crear una carpeta de trabajo para el ensayo en la carpeta temporal «" +
-                shownPath(parent) + "»" + (ec ? " (" + fileErrorReason(ec) + ")" : std::string()) +
+    throw Error("No se puede crear una carpeta de trabajo para el ensayo en la carpeta "
+                "temporal «" + shownPath(parent) + "»" +
+                (ec ? " (" + fileErrorReason(ec) + ")" : std::string()) +
                 ". Compruebe que tiene permiso de escritura y espacio libre en el disco. " +
                 kNoTableChanged);
   }
@@ -149,8 +150,8 @@ void ImportRun::convert(bool& replaced) {
     ScratchFolder scratch;
     buildIn(scratch.path());
     report_.addNote("Ensayo: no se ha modificado ninguna tabla de «" + shownPath(folder) +
-                    "»; las cifras son las de las tablas que dejaría la importación (plantilla " +
-                    window_.FPlantilla + ").");
+                    "»; las cifras son las de las tablas que dejaría la importación "
+                    "(plantilla " + window_.FPlantilla + ").");
     return;
   }
   prepareFolder();

@@ -167,13 +167,14 @@ void refuseDeclarations(const pugi::xml_document& doc, const std::string& name) 
     const char* what = nullptr;
     if (rest[first] == '[') {
       if (onlyComments(rest.substr(first + 1, rest.rfind(']') - first - 1))) continue;
-      what = "declara entidades u otras definiciones, que cambiarían el significado de sus valores";
+      what = "declara entidades u otras definiciones, que cambiarían el significado de sus "
+             "valores";
     } else {
       what = "remite a una DTD externa, que no se carga nunca";
     }
     throw Error("El archivo " + name + " no se puede leer: su declaración de tipo de documento "
-                "(<!DOCTYPE>) " + what + ". Una exportación de ITACA no lleva tales declaraciones. " +
-                kAdviceDeclarations);
+                "(<!DOCTYPE>) " + what +
+                ". Una exportación de ITACA no lleva tales declaraciones. " + kAdviceDeclarations);
   }
 }
 

@@ -364,8 +364,8 @@ TEST_F(CliTest, ExportRebuildsASlotTableItCannotReadAndAsksForATemplateOnlyWhenS
 
   // A file with a single template needs no --template.
   std::string single = kTwoTemplates;
-  single.erase(single.find("  <plantilla_horario codigo=\"VESP\""),
-               single.find("</plantillas_horario>") - single.find("  <plantilla_horario codigo=\"VESP\""));
+  const std::size_t vesp = single.find("  <plantilla_horario codigo=\"VESP\"");
+  single.erase(vesp, single.find("</plantillas_horario>") - vesp);
   tvitest::writeFile(xml(), single);
   cases[0].spoil();
   auto only = cli({"export", xml(), "--tables", tables()});
@@ -380,7 +380,7 @@ TEST_F(CliTest, AMissingTableOtherThanSolucFailsTheExportWithOneBeforeAnythingIs
   writeSoluc(tables(), {{1, 1}});
   const auto before = filesUnder(tables());
   for (const char* table : {"GRUPOST", "CURSOST", "PROFT", "AULAT", "ASIGNOMT", "ASIGT"}) {
-    const std::filesystem::path file = std::filesystem::path(tables()) / (std::string(table) + ".DBF");
+    const auto file = std::filesystem::path(tables()) / (std::string(table) + ".DBF");
     const std::string bytes = tvitest::readFile(file);
     std::filesystem::remove(file);
     auto r = cli({"export", xml(), "--tables", tables(), "--template", "VESP"});
@@ -423,7 +423,7 @@ TEST_F(CliTest, ARunPrintsWhatItPassedOverByKindAtMostTwentyOfEach) {
   EXPECT_EQ(line, "Proceso finalizado");
   const std::string json = tvitest::readFile(report);
   std::size_t rows = 0;
-  for (std::size_t p = json.find("soluc_dia_cero"); p != std::string::npos; p = json.find("soluc_dia_cero", p + 1))
+  for (auto p = json.find("soluc_dia_cero"); p != std::string::npos; p = json.find("soluc_dia_cero", p + 1))
     ++rows;
   EXPECT_EQ(rows, 25u);
 }
