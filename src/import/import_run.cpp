@@ -72,9 +72,11 @@ class ScratchFolder {
       }
     }
     throw Error("No se puede crear una carpeta de trabajo para el ensayo en la carpeta "
-                "temporal «" + shownPath(parent) + "»" +
+                "temporal del sistema" +
+                (parent.empty() ? std::string() : " «" + shownPath(parent) + "»") +
                 (ec ? " (" + fileErrorReason(ec) + ")" : std::string()) +
-                ". Compruebe que tiene permiso de escritura y espacio libre en el disco. " +
+                ". Compruebe que la carpeta temporal existe, que tiene permiso para escribir en "
+                "ella y que queda espacio libre en el disco. " +
                 kNoTableChanged);
   }
   ~ScratchFolder() {

@@ -468,6 +468,16 @@ TEST_F(CliTest, DryRunTellsWhatTheImportWouldDoAndChangesNothing) {
 
   // A rehearsal refuses what the import refuses, with the same status.
   EXPECT_EQ(cli({"import", xml(), "--tables", tables(), "--dry-run"}).status, 2);
+
+  // Without a temporary folder to work in, it says so and changes nothing.
+  const auto after = filesUnder(tables());
+  TemporaryFolder nowhere(dir / "no_existe");
+  auto stuck = cli({"import", xml(), "--tables", tables(), "--template", "VESP", "--dry-run"});
+  EXPECT_EQ(stuck.status, 1);
+  EXPECT_NE(stuck.err.find("No se puede crear una carpeta de trabajo para el ensayo"),
+            std::string::npos) << stuck.err;
+  EXPECT_NE(stuck.err.find("No se ha modificado ninguna tabla."), std::string::npos) << stuck.err;
+  EXPECT_EQ(filesUnder(tables()), after);
 }
 
 }  // namespace
