@@ -298,8 +298,8 @@ void ExportRun::exportDocument() {
   soluc_ = openSoluc(window_.tablesFolder);
   checkSolucReads(*soluc_);
 
-  // A table the passes read that is not there fails the run with the slot
-  // table as it was (DIASHORAST itself need not be there: it is rebuilt).
+  // A table the run opens that is not there fails it with the slot table
+  // as it was (DIASHORAST itself need not be there: it is rebuilt).
   for (TableId id : kOpenOrder) {
     if (id != TableId::SOLUC && id != TableId::DIASHORAST && !tableExists(window_.tablesFolder, id))
       bindTable(window_.tablesFolder, id, false)->open();  // throws the table's own message

@@ -132,6 +132,9 @@ void ChooserModel::activate() {
     } catch (const Error&) {
       wwTableDiasHorasT.reset();  // a table that did not read holds nothing
       FPlantilla.clear();
+    } catch (...) {
+      wwTableDiasHorasT.reset();
+      throw;
     }
   }
   languageText = mainLanguage_;
