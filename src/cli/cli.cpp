@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iostream>
 #include <map>
 #include <optional>
 #include <sstream>
+#include <type_traits>
 
 #include "app/interaction.h"
 #include "app/window_state.h"
@@ -34,7 +34,7 @@ constexpr const char* kUsageText =
     "Uso:\n"
     "  transvelmar templates FICHERO.xml [--language TEXTO]\n"
     "  transvelmar import FICHERO.xml [--tables DIR] [--template CODIGO] [--language TEXTO]\n"
-    "                     [--all-templates] [--keep-unused] [--report FICHERO.json]\n"
+    "                     [--all-templates] [--keep-unused] [--dry-run] [--report FICHERO.json]\n"
     "  transvelmar export FICHERO.xml [--tables DIR] [--template CODIGO] [--language TEXTO]\n"
     "                     [--report FICHERO.json]\n"
     "  transvelmar show TABLA|FICHERO.DBF [--tables DIR]\n"
@@ -46,14 +46,19 @@ constexpr const char* kUsageText =
     "  --tables    carpeta de las tablas de Velmaran (si no, TRANSVELMAR_TABLES o C:\\QTEMP).\n"
     "  --all-templates  importar los datos de todas las plantillas (respuesta \"Sí\").\n"
     "  --keep-unused    no quitar grupos y profesores sin clases (respuesta \"No\").\n"
+    "  --dry-run        ensayo: hace toda la importación aparte y dice cómo quedarían las\n"
+    "                   tablas, sin modificar ninguna.\n"
     "  restore     vuelve a poner las tablas que sustituyó una importación (o una\n"
     "              restauración): la copia N de --list, la 1 (la más reciente) si no se indica.\n"
     "  --list      lista las copias guardadas, la más reciente primero.\n"
     "\n"
-    "Estado de salida: 0 correcto, 1 fallo del proceso, 2 error de uso, 3 falta un archivo\n"
-    "(en restore: no hay ninguna copia guardada).\n";
+    "Estado de salida: 0 correcto, 1 fallo del proceso, 2 error de uso, 3 no existe el archivo\n"
+    "XML (al exportar, o SOLUC; con show, la tabla; en restore, ninguna copia guardada).\n";
 
 enum Exit { kOk = 0, kFailed = 1, kUsage = 2, kMissing = 3 };
+
+// Items printed per kind of what a run passed over; --report has them all.
+constexpr std::size_t kItemsPerKind = 20;
 
 // A mistake in how the program was called; the message goes to stderr and
 // the program exits with status 2.
@@ -68,6 +73,7 @@ struct Options {
   bool allTemplates = false;
   bool keepUnused = false;
   bool list = false;
+  bool dryRun = false;
 };
 
 // Which options each command accepts; anything else is a usage error.
@@ -76,7 +82,8 @@ const std::map<std::string, std::vector<std::string>>& acceptedOptions() {
       {"templates", {"--language"}},
       {"show", {"--tables"}},
       {"import",
-       {"--tables", "--template", "--language", "--all-templates", "--keep-unused", "--report"}},
+       {"--tables", "--template", "--language", "--all-templates", "--keep-unused", "--dry-run",
+        "--report"}},
       {"export", {"--tables", "--template", "--language", "--report"}},
       {"restore", {"--tables", "--list"}},
   };
@@ -84,7 +91,8 @@ const std::map<std::string, std::vector<std::string>>& acceptedOptions() {
 }
 
 bool takesValue(const std::string& option) {
-  return option != "--all-templates" && option != "--keep-unused" && option != "--list";
+  return option != "--all-templates" && option != "--keep-unused" && option != "--list" &&
+         option != "--dry-run";
 }
 
 Options parse(const std::vector<std::string>& args) {
@@ -122,6 +130,7 @@ Options parse(const std::vector<std::string>& args) {
       if (inlineValue) throw UsageError{name + " no lleva valor"};
       if (name == "--all-templates") o.allTemplates = true;
       else if (name == "--list") o.list = true;
+      else if (name == "--dry-run") o.dryRun = true;
       else o.keepUnused = true;
     }
   }
@@ -232,66 +241,64 @@ void writeReport(const Options& o, const Report& report, const std::string& run)
   if (!out) throw Error("No se ha podido escribir el informe " + *o.report + ".");
 }
 
-void printCounts(std::ostream& out, const Report& report) {
+// The run's first note (what it wrote, and where) heads its counts; the
+// other notes (where the previous tables were kept) follow them, then what
+// the run passed over, by kind. The report file (--report) holds every item.
+void printSummary(std::ostream& out, const Report& report) {
+  const auto& notes = report.notes();
+  if (!notes.empty()) out << notes.front() << "\n";
   for (const auto& [what, n] : report.counts()) out << "  " << what << ": " << n << "\n";
-  if (!report.items().empty())
-    out << "  elementos omitidos (véase el informe): " << report.items().size() << "\n";
-  for (const auto& note : report.notes()) out << note << "\n";
+  for (std::size_t i = 1; i < notes.size(); ++i) out << notes[i] << "\n";
+  out << report.passedOverText(kItemsPerKind);
 }
 
 // Prints the messages of a run: the last one ("Proceso finalizado") after
 // the summary.
 int finish(std::ostream& out, std::ostream& err, const CliInteraction& ui, Outcome outcome,
-           const std::function<void()>& summary) {
+           const Report& report) {
   const auto& messages = ui.messages();
   if (outcome == Outcome::MissingInput) {
     for (const auto& m : messages) err << m << "\n";
     return kMissing;
   }
-  summary();
+  printSummary(out, report);
   for (const auto& m : messages) out << m << "\n";
   return kOk;
 }
 
 // Runs an import or an export as the window would, answered by the
 // options; the report is written whatever the outcome.
-template <typename Run, typename Summary>
-int runConversion(const Options& o, std::ostream& out, std::ostream& err, const char* name,
-                  Summary printSummary) {
+template <typename Run>
+int runConversion(const Options& o, std::ostream& out, std::ostream& err, const char* name) {
   WindowState window;
   window.language = languageText(o.language);
   window.tablesFolder = resolveTablesFolder(o.tables.value_or(""));
   CliInteraction ui(o, o.positional[0]);
   Report report;
   Run run(window, ui, report);
+  if constexpr (std::is_same_v<Run, ImportRun>) run.rehearsal = o.dryRun;
   Outcome outcome;
   try {
     outcome = run.run();
+  } catch (const MissingFile& e) {
+    // Status 3 is the run's own "missing input" (the XML file, SOLUC); a
+    // table missing on the way is a failed run.
+    try { writeReport(o, report, name); } catch (...) {}
+    throw Error(e.what());
   } catch (...) {
     try { writeReport(o, report, name); } catch (...) {}
     throw;
   }
   writeReport(o, report, name);
-  return finish(out, err, ui, outcome, [&] {
-    printSummary(run, window);
-    printCounts(out, report);
-  });
+  return finish(out, err, ui, outcome, report);
 }
 
 int commandImport(const Options& o, std::ostream& out, std::ostream& err) {
-  return runConversion<ImportRun>(o, out, err, "import",
-                                  [&](const ImportRun&, const WindowState& window) {
-    out << "Tablas escritas en " << window.tablesFolder.string() << " (plantilla "
-        << window.FPlantilla << "):\n";
-  });
+  return runConversion<ImportRun>(o, out, err, "import");
 }
 
 int commandExport(const Options& o, std::ostream& out, std::ostream& err) {
-  return runConversion<ExportRun>(o, out, err, "export",
-                                  [&](const ExportRun& run, const WindowState& window) {
-    out << "Archivo escrito: " << run.outputPath().string() << " (plantilla "
-        << window.FPlantilla << ")\n";
-  });
+  return runConversion<ExportRun>(o, out, err, "export");
 }
 
 // Each template with its shift, description and hour list, as the chooser

@@ -259,6 +259,8 @@ Outcome ExportRun::run() {
   report_.setCount("horario_grupo", summary_.horariosGrupo);
   report_.setCount("horario_ocupacion", summary_.horariosOcupacion);
   report_.setCount("filas_saltadas", summary_.filasSaltadas);
+  report_.addNote("Archivo escrito: «" + pathText(output_) + "» (plantilla " +
+                  window_.FPlantilla + ").");
 
   window_.ResultadoTransformacion = 1;
   ui_.message(kFinalizado);
@@ -295,6 +297,13 @@ void ExportRun::exportDocument() {
   OnExit releaseSoluc([this] { soluc_.reset(); });
   soluc_ = openSoluc(window_.tablesFolder);
   checkSolucReads(*soluc_);
+
+  // A table the run opens that is not there fails it with the slot table
+  // as it was (DIASHORAST itself need not be there: it is rebuilt).
+  for (TableId id : kOpenOrder) {
+    if (id != TableId::SOLUC && id != TableId::DIASHORAST && !tableExists(window_.tablesFolder, id))
+      bindTable(window_.tablesFolder, id, false)->open();  // throws the table's own message
+  }
 
   crearDiasHoras(window_.tablesFolder, window_.ListBoxPlanti, window_.FPlantilla,
                  window_.language);

@@ -16,7 +16,10 @@
 //   DIASHORAST is rebuilt, so a SOLUC that is damaged, lacks a field or
 //   holds a DIA or HORA that does not read stops the run with DIASHORAST as
 //   it was; the message names SOLUC (and the row, for a value) and asks for
-//   the timetable to be solved again;
+//   the timetable to be solved again; a missing GRUPOST, CURSOST, PROFT,
+//   AULAT, ASIGNOMT or ASIGT likewise stops the run before it;
+// - DIASHORAST need not be readable: the chooser then proposes no
+//   template, and the run rebuilds the table for the one chosen;
 // - a failure that is not an Error (memory exhausted) leaves as an Error in
 //   Spanish naming the file;
 // - the eight tables are closed and the busy cursor restored on every path

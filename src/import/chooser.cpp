@@ -120,14 +120,20 @@ void ChooserModel::activate() {
     languageVisible = false;
     labelPlantillasCaption =
         "Seleccione la Plantilla Horaria que quiere aplicar para Exportar su Horario a ITACA.";
+    // The slot table only proposes a template: the export rebuilds it.
+    // Missing, damaged or without PLANTILLA, it proposes none and the
+    // person picks from the file's templates as ever.
     try {
       if (!wwTableDiasHorasT) wwTableDiasHorasT = bindTable(tablesFolder_, TableId::DIASHORAST);
       if (!wwTableDiasHorasT->isOpen()) wwTableDiasHorasT->open();
       wwTableDiasHorasT->first();
       FPlantilla =
           wwTableDiasHorasT->eof() ? std::string() : fromAnsi(wwTableDiasHorasT->asString("PLANTILLA"));
+    } catch (const Error&) {
+      wwTableDiasHorasT.reset();  // a table that did not read holds nothing
+      FPlantilla.clear();
     } catch (...) {
-      wwTableDiasHorasT.reset();  // a table that did not open holds nothing
+      wwTableDiasHorasT.reset();
       throw;
     }
   }

@@ -6,7 +6,9 @@
 // Tag 0: the import of a file with several templates. Tag 2: the export,
 // which proposes the template the slot table DIASHORAST was built with and
 // holds that table open, exclusively, from activation until "Continuar" or
-// the model's destruction.
+// the model's destruction. A slot table that is missing, damaged, held by
+// another program or without PLANTILLA proposes nothing and holds nothing;
+// the activation goes on (the export rebuilds that table).
 //
 // Every collection counts from its first element: a file with a single
 // template lists that code and shows its description and shift, and a
@@ -14,9 +16,8 @@
 // code typed in the combo is compared as it stands (untrimmed) and handed
 // back trimmed. Nothing is refused: a code that matches no template gives
 // "-", "-" and no hours, and is handed back all the same (FTurno "-").
-// A failure in a handler (the file does not load; with Tag 2 the slot table
-// is missing or held by another program) ends that handler where it was,
-// leaves its message in `lastError` and the dialog usable.
+// A failure in a handler (the file does not load) ends that handler where
+// it was, leaves its message in `lastError` and the dialog usable.
 
 #include <filesystem>
 #include <memory>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <random>
 #include <system_error>
 
 #include "common/error.h"
@@ -10,6 +11,7 @@
 #include "import/kept_sets.h"
 #include "import/staging.h"
 #include "import/unexpected_failure.h"
+#include "itaca/atomic_file.h"
 #include "itaca/collections.h"
 #include "tables/catalogue.h"
 #include "tables/table.h"
@@ -51,6 +53,44 @@ Error asLiveFailure(const Error& e, const std::filesystem::path& staging,
   return Error(text);
 }
 
+// A folder of its own in the system's temporary folder, for a rehearsal:
+// the tables folder is not written, not even to hold the work (it may be
+// read-only, or watched by Velmaran). Removed with whatever it holds.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    std::error_code ec;
+    const std::filesystem::path parent = std::filesystem::temp_directory_path(ec);
+    std::random_device rd;
+    std::mt19937_64 gen(rd());
+    for (int attempt = 0; !ec && attempt < 50; ++attempt) {
+      std::filesystem::path candidate =
+          parent / ("transvelmar-ensayo-" + std::to_string(gen() % 1000000000ULL));
+      if (std::filesystem::create_directory(candidate, ec)) {
+        path_ = std::move(candidate);
+        return;
+      }
+    }
+    throw Error("No se puede crear una carpeta de trabajo para el ensayo en la carpeta "
+                "temporal del sistema" +
+                (parent.empty() ? std::string() : " «" + shownPath(parent) + "»") +
+                (ec ? " (" + fileErrorReason(ec) + ")" : std::string()) +
+                ". Compruebe que la carpeta temporal existe, que tiene permiso para escribir en "
+                "ella y que queda espacio libre en el disco. " +
+                kNoTableChanged);
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
 }  // namespace
 
 ImportRun::ImportRun(WindowState& window, Interaction& ui, Report& report)
@@ -58,6 +98,12 @@ ImportRun::ImportRun(WindowState& window, Interaction& ui, Report& report)
       window_(window),
       ui_(ui),
       report_(report) {}
+
+const std::string& ImportRun::rehearsalDone() {
+  static const std::string text =
+      "Ensayo terminado: la importación terminaría así; no se ha modificado ninguna tabla.";
+  return text;
+}
 
 Outcome ImportRun::run() {
   report_.clear();
@@ -72,6 +118,10 @@ Outcome ImportRun::run() {
   bool replaced = false;  // whether the live tables are the new ones
   try {
     convert(replaced);
+    if (rehearsal) {
+      ui_.message(rehearsalDone());
+      return Outcome::Finished;
+    }
     window_.ResultadoTransformacion = 1;
     ui_.message("Proceso finalizado");
   } catch (const Error&) {
@@ -95,38 +145,55 @@ void ImportRun::convert(bool& replaced) {
   } catch (const Error& e) {
     throw withNoTableChanged(e);
   }
+  if (rehearsal) {
+    // Nothing of the tables folder is needed, nor locked: the steps read
+    // only what they write.
+    BusyCursor busy(ui_);
+    ScratchFolder scratch;
+    buildIn(scratch.path());
+    report_.addNote("Ensayo: no se ha modificado ninguna tabla de «" + shownPath(folder) +
+                    "»; las cifras son las de las tablas que dejaría la importación "
+                    "(plantilla " + window_.FPlantilla + ").");
+    return;
+  }
   prepareFolder();
 
   BusyCursor busy(ui_);
   // The steps build the tables aside; the live ones are replaced only
   // when all ten have finished, so a failure changes no table.
   StagedTables::checkNotInUse(folder);
-  const std::filesystem::path live = folder;
-  StagedTables staged(live);
-  folder = staged.folder();
-  try {
-    runSteps();
-    countRecords();
-  } catch (const Error& e) {
-    folder = live;
-    throw asLiveFailure(e, staged.folder(), live);
-  } catch (...) {
-    folder = live;
-    throw;
-  }
-  folder = live;
+  StagedTables staged(folder);
+  buildIn(staged.folder());
   SetCause cause;
   cause.inputFile = window_.FFicheroXML;
   cause.templateCode = window_.FPlantilla;
   cause.language = window_.language;
   const auto kept = staged.commit(cause);
   replaced = true;
+  report_.addNote("Tablas de Velmaran escritas en «" + shownPath(folder) + "» (plantilla " +
+                  window_.FPlantilla + ").");
   if (kept)
     report_.addNote("Las tablas que había antes se han guardado en «" + shownPath(*kept) +
                     "». Para volver a ellas: transvelmar restore (con Velmaran cerrado).");
   else
-    report_.addNote("No había tablas anteriores en «" + shownPath(live) +
+    report_.addNote("No había tablas anteriores en «" + shownPath(folder) +
                     "»: no se ha guardado ninguna copia.");
+}
+
+void ImportRun::buildIn(const std::filesystem::path& work) {
+  const std::filesystem::path live = folder;
+  folder = work;
+  try {
+    runSteps();
+    countRecords();
+  } catch (const Error& e) {
+    folder = live;
+    throw asLiveFailure(e, work, live);
+  } catch (...) {
+    folder = live;
+    throw;
+  }
+  folder = live;
 }
 
 void ImportRun::loadDocument() {

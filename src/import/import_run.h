@@ -19,7 +19,8 @@
 // in `folder` only, so the folder can be swapped for a staging one.
 //
 // What the steps pass over without a word is written to the Report, item by
-// item, with the records per table at the end.
+// item, with the records per table at the end, and a note saying which
+// tables folder was written.
 
 #include <filesystem>
 #include <set>
@@ -61,6 +62,15 @@ class ImportRun {
   // answer removes the groups and teachers without classes.
   static const std::string& allTemplatesQuestion();
   static const std::string& pruneQuestion();
+  // What a rehearsal says where a run says "Proceso finalizado".
+  static const std::string& rehearsalDone();
+
+  // A rehearsal: the whole run (every check, every question, the ten
+  // steps) in a scratch folder of the system's temporary folder, removed
+  // at the end; the tables folder is neither created, locked nor written,
+  // and the flag for Velmaran keeps its value. The report holds what the
+  // run would have written and passed over.
+  bool rehearsal = false;
 
   // State shared by the steps of one run.
   Document DocXML;
@@ -80,6 +90,9 @@ class ImportRun {
   // From the loaded document to the replaced tables; `replaced` is set once
   // the live tables are the new ones.
   void convert(bool& replaced);
+  // Runs the steps and counts the records with `work` as the folder; a
+  // failure names the tables folder instead of `work`.
+  void buildIn(const std::filesystem::path& work);
   void runSteps();
   void countRecords();
 

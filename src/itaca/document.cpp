@@ -44,6 +44,8 @@ PugiBuffer allocate(std::size_t size) {
 constexpr const char* kAdviceInvalid =
     " Compruebe que es el archivo que exportó ITACA y que se copió entero, o vuelva a exportarlo.";
 constexpr const char* kAdviceEncoding = " Vuelva a exportarlo desde ITACA o guárdelo en UTF-8.";
+constexpr const char* kAdviceDeclarations =
+    "Compruebe que es el archivo que exportó ITACA o vuelva a exportarlo.";
 constexpr const char* kAdviceUnreadable =
     " Compruebe que el archivo existe y que tiene permiso para leerlo.";
 
@@ -132,6 +134,50 @@ class StreamWriter : public pugi::xml_writer {
   std::ostream& out_;
 };
 
+// A document type declaration is kept as read, never acted on: pugixml
+// expands no declared entity and loads no DTD. A file that declares
+// entities (or attribute defaults, or names an external DTD) would then be
+// read as other than it means: "&x;" would become the text "&x;" where a
+// reader of the DTD sees its replacement. ITACA writes none of them, so
+// such a file is refused rather than half understood. A bare
+// <!DOCTYPE centro> says nothing and is read.
+// Blanks and comments only: what an internal subset may hold and still
+// declare nothing.
+bool onlyComments(std::string_view subset) {
+  for (;;) {
+    const std::size_t at = subset.find_first_not_of(" \t\r\n");
+    if (at == std::string_view::npos) return true;
+    subset.remove_prefix(at);
+    if (subset.substr(0, 4) != "<!--") return false;
+    const std::size_t end = subset.find("-->", 4);
+    if (end == std::string_view::npos) return false;
+    subset.remove_prefix(end + 3);
+  }
+}
+
+void refuseDeclarations(const pugi::xml_document& doc, const std::string& name) {
+  for (pugi::xml_node node : doc.children()) {
+    if (node.type() != pugi::node_doctype) continue;
+    const std::string_view value = node.value();
+    const std::size_t nameEnd = value.find_first_of(" \t\r\n[");
+    const std::string_view rest =
+        nameEnd == std::string_view::npos ? std::string_view() : value.substr(nameEnd);
+    const std::size_t first = rest.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) continue;
+    const char* what = nullptr;
+    if (rest[first] == '[') {
+      if (onlyComments(rest.substr(first + 1, rest.rfind(']') - first - 1))) continue;
+      what = "declara entidades u otras definiciones, que cambiarían el significado de sus "
+             "valores";
+    } else {
+      what = "remite a una DTD externa, que no se carga nunca";
+    }
+    throw Error("El archivo " + name + " no se puede leer: su declaración de tipo de documento "
+                "(<!DOCTYPE>) " + what +
+                ". Una exportación de ITACA no lleva tales declaraciones. " + kAdviceDeclarations);
+  }
+}
+
 // The parser accepts a second root element; XML does not.
 pugi::xml_node secondRoot(const pugi::xml_document& doc) {
   int roots = 0;
@@ -199,6 +245,7 @@ Document Document::fromBuffer(char* utf8, std::size_t size, const EncodingGuess&
 
   if (const pugi::xml_node second = secondRoot(document.doc_))
     throw invalid("tiene más de un elemento raíz", second.offset_debug());
+  refuseDeclarations(document.doc_, name);
   return document;
 }
 
@@ -222,6 +269,7 @@ std::optional<Document> Document::fromFiltered(char* utf8Text, std::size_t size,
       utf8.release(), filtered.size, kParseOptions, pugi::encoding_utf8);
   if (result.status == pugi::status_out_of_memory) throw outOfMemory(name);
   if (!result || secondRoot(document.doc_)) return std::nullopt;
+  refuseDeclarations(document.doc_, name);
   document.leftOut_ = filtered.leftOut;
   return document;
 }

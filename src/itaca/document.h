@@ -17,8 +17,11 @@
 // Every top-level node (declaration, comments, processing instructions, the
 // document type declaration) is kept as read and saved as it stands.
 //
-// No DTD and no external entity is ever loaded: entity references other than
-// the five predefined ones and character references stay as literal text.
+// No DTD and no external entity is ever loaded, and no declared entity
+// expanded: a document whose type declaration declares anything (an
+// internal subset) or names an external DTD is refused, on every load path,
+// with a message naming the file. A bare <!DOCTYPE centro> is read.
+// References to undeclared entities stay as literal text.
 
 #include <filesystem>
 #include <functional>
@@ -43,8 +46,8 @@ class Document {
   Document& operator=(Document&&) = default;
 
   // Loads the file whole. Throws Error when it cannot be read, is not
-  // well-formed (the message gives line and column) or declares an encoding
-  // that is not supported.
+  // well-formed (the message gives line and column), declares an encoding
+  // that is not supported, or carries declarations in its document type.
   static Document load(const std::filesystem::path& file);
   // Parses a document held in memory (tests, fuzzing); same rules as load.
   static Document parse(std::string_view bytes, const std::string& name = "documento");

@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -118,10 +124,10 @@ TEST_F(CliTest, HelpAndVersion) {
   for (const char* command : {"templates", "import", "export", "show", "restore"})
     EXPECT_NE(usage.find("\n  transvelmar " + std::string(command) + " "), std::string::npos) << command;
   for (const char* option : {"--tables", "--template", "--language", "--all-templates", "--keep-unused",
-                             "--report", "--list", "--help", "--version"})
+                             "--report", "--dry-run", "--list", "--help", "--version"})
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   EXPECT_NE(usage.find("Estado de salida: 0 correcto, 1 fallo del proceso, 2 error de uso, "
-                       "3 falta un archivo"),
+                       "3 no existe el archivo"),
             std::string::npos);
 
   for (const char* asked : {"--help", "-h", "help"}) {
@@ -247,9 +253,254 @@ TEST_F(CliTest, ExportTakesTheSlotTablesTemplateAndRefusesAnUnknownOne) {
   // Without --template the export proposes DIASHORAST's template (MATI).
   auto r = cli({"export", xml(), "--tables", tables()});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("ResultadoVelmarcentro.xml (plantilla MATI)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("ResultadoVelmarcentro.xml» (plantilla MATI)"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("Deberá Abrir"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(dir / "ResultadoVelmarcentro.xml"));
+}
+
+}  // namespace
+
+namespace {
+
+// An empty SOLUC with the fields the export reads; `rows` of (DIA, HORA)
+// as class rows of 1ESOA's MAT1 (short codes as the import makes them).
+void writeSoluc(const std::string& tables, const std::vector<std::pair<int, int>>& rows = {}) {
+  tvi::Table soluc(tables, "SOLUC.DBF", true);
+  soluc.addField({"ASIG", tvi::FieldType::Character, 4});
+  soluc.addField({"TAREA", tvi::FieldType::Character, 4});
+  soluc.addField({"DIA", tvi::FieldType::Integer, 4});
+  soluc.addField({"HORA", tvi::FieldType::Integer, 4});
+  soluc.addField({"CODGRUPO", tvi::FieldType::Character, 4});
+  soluc.addField({"PROF", tvi::FieldType::Character, 4});
+  soluc.addField({"AULA", tvi::FieldType::Character, 4});
+  soluc.create();
+  soluc.open();
+  for (const auto& [dia, hora] : rows) {
+    soluc.append();
+    soluc.setString("ASIG", "MAT");
+    soluc.setString("TAREA", "");
+    soluc.setInteger("DIA", dia);
+    soluc.setInteger("HORA", hora);
+    soluc.setString("CODGRUPO", "1ESA");
+    soluc.post();
+  }
+  soluc.close();
+}
+
+// Every file under a folder with its size and a digest of its bytes;
+// folders end in "/".
+std::map<std::string, std::string> filesUnder(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> files;
+  if (!std::filesystem::exists(folder)) return files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
+    const std::string name = std::filesystem::relative(e.path(), folder).generic_string();
+    if (e.is_directory()) {
+      files[name + "/"] = "";
+      continue;
+    }
+    const std::string bytes = tvitest::readFile(e.path());
+    std::uint64_t digest = 14695981039346656037ULL;
+    for (unsigned char c : bytes) digest = (digest ^ c) * 1099511628211ULL;
+    files[name] = std::to_string(bytes.size()) + " bytes, " + std::to_string(digest);
+  }
+  return files;
+}
+
+// Points the system's temporary folder at `folder` while it lives.
+class TemporaryFolder {
+ public:
+  explicit TemporaryFolder(const std::filesystem::path& folder) {
+    for (const char* name : kNames) {
+      const char* old = std::getenv(name);
+      saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+      set(name, folder.string());
+    }
+  }
+  ~TemporaryFolder() {
+    for (const auto& [name, value] : saved_) set(name, value.value_or(""));
+  }
+
+ private:
+#ifdef _WIN32
+  static constexpr const char* kNames[] = {"TMP", "TEMP"};
+  static void set(const char* name, const std::string& value) { _putenv_s(name, value.c_str()); }
+#else
+  static constexpr const char* kNames[] = {"TMPDIR"};
+  static void set(const char* name, const std::string& value) {
+    if (value.empty()) ::unsetenv(name);
+    else ::setenv(name, value.c_str(), 1);
+  }
+#endif
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+// The counts and what a run passed over: its indented lines and the
+// headings of the kinds, without the notes on what it wrote and kept.
+std::string countsAndItems(const std::string& out) {
+  std::istringstream lines(out);
+  std::string kept, line;
+  while (std::getline(lines, line)) {
+    if (line.rfind("  ", 0) == 0 || (line.size() > 2 && line.substr(line.size() - 2) == "):"))
+      kept += line + "\n";
+  }
+  return kept;
+}
+
+TEST_F(CliTest, ExportRebuildsASlotTableItCannotReadAndAsksForATemplateOnlyWhenSeveral) {
+  const std::filesystem::path slots = std::filesystem::path(tables()) / "DIASHORAST.DBF";
+  const std::filesystem::path output = dir / "ResultadoVelmarcentro.xml";
+  const struct {
+    const char* name;
+    std::function<void()> spoil;
+  } cases[] = {
+      {"missing", [&] { std::filesystem::remove(slots); }},
+      {"damaged", [&] { tvitest::writeFile(slots, "no es una tabla dBase"); }},
+      {"without PLANTILLA",
+       [&] {
+         std::filesystem::remove(slots);
+         tvi::Table t(tables(), "DIASHORAST.DBF", true);
+         t.addField({"HORA", tvi::FieldType::Character, 5});
+         t.create();
+       }},
+  };
+  ASSERT_EQ(cli({"import", xml(), "--tables", tables(), "--template", "MATI"}).status, 0);
+  writeSoluc(tables());
+  for (const auto& c : cases) {
+    c.spoil();
+    std::filesystem::remove(output);
+    auto several = cli({"export", xml(), "--tables", tables()});
+    EXPECT_EQ(several.status, 2) << c.name << ": " << several.err;
+    EXPECT_NE(several.err.find("MATI"), std::string::npos) << c.name << ": " << several.err;
+    EXPECT_NE(several.err.find("VESP"), std::string::npos) << c.name << ": " << several.err;
+    EXPECT_FALSE(std::filesystem::exists(output)) << c.name;
+
+    c.spoil();
+    auto chosen = cli({"export", xml(), "--tables", tables(), "--template", "VESP"});
+    ASSERT_EQ(chosen.status, 0) << c.name << ": " << chosen.err;
+    EXPECT_TRUE(std::filesystem::exists(output)) << c.name;
+    tvi::Table rebuilt(tables(), "DIASHORAST.DBF", false);
+    rebuilt.open();
+    EXPECT_EQ(rebuilt.recordCount(), 7u) << c.name;  // VESP's one hour, every day
+    EXPECT_EQ(rebuilt.asString("PLANTILLA"), "VESP") << c.name;
+    rebuilt.close();
+  }
+
+  // A file with a single template needs no --template.
+  std::string single = kTwoTemplates;
+  const std::size_t vesp = single.find("  <plantilla_horario codigo=\"VESP\"");
+  single.erase(vesp, single.find("</plantillas_horario>") - vesp);
+  tvitest::writeFile(xml(), single);
+  cases[0].spoil();
+  auto only = cli({"export", xml(), "--tables", tables()});
+  ASSERT_EQ(only.status, 0) << only.err;
+  EXPECT_NE(only.out.find("(plantilla MATI)"), std::string::npos) << only.out;
+}
+
+// Status 3 is for the input a run starts from (the XML file, SOLUC); any
+// other table missing is a failed run that writes nothing.
+TEST_F(CliTest, AMissingTableOtherThanSolucFailsTheExportWithOneBeforeAnythingIsWritten) {
+  ASSERT_EQ(cli({"import", xml(), "--tables", tables(), "--template", "MATI"}).status, 0);
+  writeSoluc(tables(), {{1, 1}});
+  const auto before = filesUnder(tables());
+  for (const char* table : {"GRUPOST", "CURSOST", "PROFT", "AULAT", "ASIGNOMT", "ASIGT"}) {
+    const auto file = std::filesystem::path(tables()) / (std::string(table) + ".DBF");
+    const std::string bytes = tvitest::readFile(file);
+    std::filesystem::remove(file);
+    auto r = cli({"export", xml(), "--tables", tables(), "--template", "VESP"});
+    EXPECT_EQ(r.status, 1) << table << ": " << r.err;
+    EXPECT_NE(r.err.find("No existe la tabla " + std::string(table)), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "ResultadoVelmarcentro.xml")) << table;
+    tvitest::writeFile(file, bytes);
+    EXPECT_EQ(filesUnder(tables()), before) << table << ": DIASHORAST was rebuilt";
+  }
+  std::filesystem::remove(std::filesystem::path(tables()) / "SOLUC.DBF");
+  EXPECT_EQ(cli({"export", xml(), "--tables", tables(), "--template", "MATI"}).status, 3);
+}
+
+TEST_F(CliTest, ARunPrintsWhatItPassedOverByKindAtMostTwentyOfEach) {
+  auto imported = cli({"import", xml(), "--tables", tables(), "--template", "MATI"});
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(imported.out.find("elementos omitidos"), std::string::npos) << imported.out;
+  // Group 1ESOB has no class in MATI and is removed: said under its kind.
+  EXPECT_NE(imported.out.find("Grupos quitados por no tener clases (1):\n  "), std::string::npos)
+      << imported.out;
+  EXPECT_NE(imported.out.find("1ESOB"), std::string::npos) << imported.out;
+
+  // 25 SOLUC rows on day 0: 20 shown, the rest counted; the report has all.
+  writeSoluc(tables(), std::vector<std::pair<int, int>>(25, {0, 1}));
+  const std::string report = (dir / "export.json").string();
+  auto exported = cli({"export", xml(), "--tables", tables(), "--report", report});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  const std::string heading = "Filas de SOLUC con el día 0 (25):\n";
+  const std::size_t at = exported.out.find(heading);
+  ASSERT_NE(at, std::string::npos) << exported.out;
+  std::istringstream items(exported.out.substr(at + heading.size()));
+  std::string line;
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_TRUE(std::getline(items, line));
+    EXPECT_EQ(line.rfind("  Fila ", 0), 0u) << line;
+  }
+  ASSERT_TRUE(std::getline(items, line));
+  EXPECT_EQ(line, "  … y 5 más (véase --report)");
+  ASSERT_TRUE(std::getline(items, line));
+  EXPECT_EQ(line, "Proceso finalizado");
+  const std::string json = tvitest::readFile(report);
+  std::size_t rows = 0;
+  for (auto p = json.find("soluc_dia_cero"); p != std::string::npos; p = json.find("soluc_dia_cero", p + 1))
+    ++rows;
+  EXPECT_EQ(rows, 25u);
+}
+
+// A rehearsal does all an import does, somewhere else: the same counts and
+// items, and the tables folder byte for byte as it was, even while another
+// program holds its tables. No scratch folder is left behind.
+TEST_F(CliTest, DryRunTellsWhatTheImportWouldDoAndChangesNothing) {
+  const std::filesystem::path tmp = dir / "tmp";
+  std::filesystem::create_directories(tmp);
+  TemporaryFolder scratchIn(tmp);
+
+  // Into a folder that does not exist: not even created.
+  auto fresh = cli({"import", xml(), "--tables", tables(), "--template", "MATI", "--dry-run"});
+  ASSERT_EQ(fresh.status, 0) << fresh.err;
+  EXPECT_FALSE(std::filesystem::exists(tables()));
+  EXPECT_EQ(fresh.out.rfind("Ensayo: no se ha modificado ninguna tabla de «", 0), 0u) << fresh.out;
+  EXPECT_NE(countsAndItems(fresh.out).find("  ASIGT: "), std::string::npos) << fresh.out;
+  EXPECT_EQ(fresh.out.substr(fresh.out.rfind('\n', fresh.out.size() - 2) + 1),
+            "Ensayo terminado: la importación terminaría así; no se ha modificado ninguna tabla.\n");
+
+  // Over tables another program holds (and that differ from what the
+  // rehearsal builds: every group and template kept).
+  ASSERT_EQ(cli({"import", xml(), "--tables", tables(), "--template", "VESP", "--all-templates",
+                 "--keep-unused"}).status, 0);
+  const auto before = filesUnder(tables());
+  {
+    tvi::Table held(tables(), "PROFT.DBF", true);
+    held.open();
+    auto rehearsed = cli({"import", xml(), "--tables", tables(), "--template", "MATI", "--dry-run"});
+    ASSERT_EQ(rehearsed.status, 0) << rehearsed.err;
+    EXPECT_EQ(countsAndItems(rehearsed.out), countsAndItems(fresh.out));
+    EXPECT_EQ(filesUnder(tables()), before);
+    auto real = cli({"import", xml(), "--tables", tables(), "--template", "MATI"});
+    EXPECT_EQ(real.status, 1) << real.out;  // the real one needs the tables free
+  }
+  auto real = cli({"import", xml(), "--tables", tables(), "--template", "MATI"});
+  ASSERT_EQ(real.status, 0) << real.err;
+  EXPECT_EQ(countsAndItems(real.out), countsAndItems(fresh.out));
+  EXPECT_NE(filesUnder(tables()), before);
+  EXPECT_TRUE(std::filesystem::is_empty(tmp));
+
+  // A rehearsal refuses what the import refuses, with the same status.
+  EXPECT_EQ(cli({"import", xml(), "--tables", tables(), "--dry-run"}).status, 2);
+
+  // Without a temporary folder to work in, it says so and changes nothing.
+  const auto after = filesUnder(tables());
+  TemporaryFolder nowhere(dir / "no_existe");
+  auto stuck = cli({"import", xml(), "--tables", tables(), "--template", "VESP", "--dry-run"});
+  EXPECT_EQ(stuck.status, 1);
+  EXPECT_NE(stuck.err.find("No se puede crear una carpeta de trabajo para el ensayo"),
+            std::string::npos) << stuck.err;
+  EXPECT_NE(stuck.err.find("No se ha modificado ninguna tabla."), std::string::npos) << stuck.err;
+  EXPECT_EQ(filesUnder(tables()), after);
 }
 
 }  // namespace

@@ -584,6 +584,10 @@ TEST(ExportRun, AnHourListOrSolucThatDoesNotReadStopsTheRunBeforeAnyTableIsTouch
          const auto soluc = tvi::tableFile(c.tables(), TableId::SOLUC);
          tvitest::writeFile(soluc, tvitest::readFile(soluc).substr(0, 40));
        }},
+      {"GRUPOST missing", centreXml(), "P2", "No existe la tabla GRUPOST",
+       [](const SmallCentre& c) {
+         std::filesystem::remove(tvi::tableFile(c.tables(), TableId::GRUPOST));
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -605,14 +609,14 @@ TEST(ExportRun, AnHourListOrSolucThatDoesNotReadStopsTheRunBeforeAnyTableIsTouch
 }
 
 TEST(ExportRun, AFailureAfterTheTablesAreOpenClosesThemAndLeavesNoOutput) {
-  enum class Fault { GruposMissing, OutputIsAFolder };
-  for (const Fault fault : {Fault::GruposMissing, Fault::OutputIsAFolder}) {
+  enum class Fault { GruposDamaged, OutputIsAFolder };
+  for (const Fault fault : {Fault::GruposDamaged, Fault::OutputIsAFolder}) {
     SCOPED_TRACE(static_cast<int>(fault));
     SmallCentre centre;
     centre.window.ResultadoTransformacion = 7;
     tvitest::writeSoluc(centre.tables(), {{"MAT", "*479", 1, 1, "1ESA", "GLA", "A1"}});
-    if (fault == Fault::GruposMissing)
-      std::filesystem::remove(tvi::tableFile(centre.tables(), TableId::GRUPOST));
+    if (fault == Fault::GruposDamaged)
+      tvitest::writeFile(tvi::tableFile(centre.tables(), TableId::GRUPOST), "no es una tabla");
     if (fault == Fault::OutputIsAFolder) {
       std::filesystem::create_directory(centre.output());
       tvitest::writeFile(centre.output() / "dentro.txt", "x");

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "common/error.h"
 #include "common/text.h"
 #include "import/chooser.h"
 #include "import/dias_horas.h"
 #include "import/import_fixture.h"
+#include "tables/table.h"
 
 using namespace importtest;
 
@@ -185,16 +188,44 @@ TEST(ExportChooser, ReleasesTheSlotTableWhenDestroyed) {
   EXPECT_NO_THROW(other->open());
 }
 
-TEST(ExportChooser, WithoutASlotTableTheActivationStopsAndContinuarGivesNothing) {
-  ChooserFixture f(twoTemplates());
-  auto c = f.make(2);
-  c.FormActivate();
-  EXPECT_NE(c.lastError, "");
-  EXPECT_EQ(c.label9Caption, "EXPORTACIÓN A ITACA");
-  EXPECT_TRUE(c.codes.empty());
-  EXPECT_TRUE(c.hours.empty());
-  c.BitBtnContinuarClick();
-  EXPECT_EQ(c.FPlantilla, "");
+// The slot table only proposes; the export rebuilds it. Whatever keeps it
+// from being read, the file's templates are listed, none is proposed, and
+// the one picked is handed back.
+TEST(ExportChooser, ASlotTableThatCannotBeReadProposesNothingAndTheChoiceGoesOn) {
+  const struct {
+    const char* name;
+    std::function<void(const fs::path& tables)> prepare;
+  } cases[] = {
+      {"missing", [](const fs::path&) {}},
+      {"damaged",
+       [](const fs::path& tables) { tvitest::writeFile(tables / "DIASHORAST.DBF", "no es una tabla"); }},
+      {"without PLANTILLA",
+       [](const fs::path& tables) {
+         tvi::Table t(tables, "DIASHORAST.DBF", true);
+         t.addField({"HORA", tvi::FieldType::Character, 5});
+         t.create();
+         t.open();
+         t.append();
+         t.setString("HORA", "1");
+         t.post();
+         t.close();
+       }},
+  };
+  for (const auto& c : cases) {
+    ChooserFixture f(twoTemplates());
+    c.prepare(f.dir.path());
+    auto chooser = f.make(2);
+    chooser.FormActivate();
+    EXPECT_EQ(chooser.lastError, "") << c.name;
+    EXPECT_EQ(chooser.codes, (Strings{"P1", "P2"})) << c.name;
+    EXPECT_EQ(chooser.codeText, "") << c.name;
+    chooser.codeText = "P2";
+    chooser.ComboBoxPlantillaChange();
+    EXPECT_EQ(chooser.hours.size(), 2u) << c.name;
+    chooser.BitBtnContinuarClick();
+    EXPECT_EQ(chooser.FPlantilla, "P2") << c.name;
+    EXPECT_TRUE(chooser.takeLoadedDocument().has_value()) << c.name;
+  }
 }
 
 }  // namespace

@@ -109,11 +109,16 @@ TEST_F(KeptSetsTest, AnImportKeepsTheTablesItReplacesWithTheirChecksumsAndSaysWh
     EXPECT_EQ(file.size, bytes.size()) << file.name;
     EXPECT_EQ(file.sha256, tvi::sha256Hex(bytes)) << file.name;
   }
-  ASSERT_EQ(report.notes().size(), 1u);
-  EXPECT_NE(report.notes()[0].find(tvi::keptSetsFolder(window.tablesFolder).string()),
+  // First what was written, then where the previous tables went.
+  ASSERT_EQ(report.notes().size(), 2u);
+  EXPECT_NE(report.notes()[0].find("Tablas de Velmaran escritas en «" +
+                                   window.tablesFolder.string() + "»"),
             std::string::npos)
       << report.notes()[0];
-  EXPECT_NE(report.notes()[0].find("transvelmar restore"), std::string::npos);
+  EXPECT_NE(report.notes()[1].find(tvi::keptSetsFolder(window.tablesFolder).string()),
+            std::string::npos)
+      << report.notes()[1];
+  EXPECT_NE(report.notes()[1].find("transvelmar restore"), std::string::npos);
 }
 
 TEST_F(KeptSetsTest, AFailedImportKeepsNothingNewAndChangesNothing) {

@@ -66,7 +66,7 @@ TEST(CollectionFilter, KeepsExactlyWhatTheWholeParseGivesForTheWantedCollections
       {"plain", "<centro codigo=\"1\"><docentes><docente documento=\"A\"/></docentes><alumnos><alumno n=\"x\"/>"
                 "</alumnos><aulas><aula codigo=\"B\"/></aulas></centro>"},
       {"prolog and epilog",
-       "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- c -->\n<!DOCTYPE centro SYSTEM \"c>d.dtd\">"
+       "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- c -->\n<!DOCTYPE centro>"
        "<?pi x?><centro a='1' b = \"2\"  ><alumnos/><docentes/></centro>\n<!-- fin -->\n"},
       {"markup inside",
        "<centro><!-- <docentes> --><familiares x=\"</familiares>\"><![CDATA[</familiares><a>]]><?p </x>?>"
@@ -162,6 +162,7 @@ TEST(CollectionFilter, ABadFileGivesTheMessageOfTheWholeParse) {
       "<centro><alumnos><a></a\0></alumnos><docentes/></centro>\n"s,
       "<centro><alumnos><a n=\"\0\"></a></alumnos><docentes/></centro>\n"s,
       "<centro><faltas_asistencia><falta/>texto<falta></falta\0\0\0></faltas_asistencia></centro>\n"s,
+      "<!DOCTYPE centro SYSTEM \"c>d.dtd\"><centro><alumnos/><docentes/></centro>",
   };
   for (const std::string& text : cases) {
     const std::string whole = messageOf(text, {});

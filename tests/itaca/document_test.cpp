@@ -214,33 +214,70 @@ TEST(DocumentErrors, LoadNamesTheFile) {
   EXPECT_THAT(errorOf([&] { Document::load(dir.path()); }), HasSubstr("es una carpeta"));
 }
 
-TEST(DocumentSecurity, NeverLoadsADtdOrAnExternalEntity) {
+// A document type that declares something, or names a DTD, would make the
+// file mean other than what the parser reads; it is refused on every load
+// path (whole, filtered, from a file, UTF-16), before anything is fetched.
+TEST(DocumentSecurity, RefusesDeclarationsInTheDocumentTypeOnEveryLoadPath) {
   TempDir dir;
-  const std::string secret = "SECRETO-no-debe-salir-7f3a";
-  writeFile(dir / "secreto.txt", secret);
-  writeFile(dir / "externo.dtd", "<!ENTITY dtdent \"" + secret + "\">");
-  const std::string local = "file://" + (dir / "secreto.txt").string();
-  const std::string xml =
-      "<?xml version=\"1.0\"?>\n"
-      "<!DOCTYPE centro SYSTEM \"file://" + (dir / "externo.dtd").string() + "\" [\n"
-      "  <!ENTITY local SYSTEM \"" + local + "\">\n"
-      "  <!ENTITY passwd SYSTEM \"file:///etc/passwd\">\n"
-      "  <!ENTITY % pe SYSTEM \"" + local + "\"> %pe;\n"
-      "]>\n"
-      "<centro codigo=\"&local;\" b=\"&passwd;\" c=\"&dtdent;\"><aulas><aula nombre=\"&local;\">&local;&passwd;</aula></aulas></centro>";
-  writeFile(dir / "in.xml", xml);
-  Document doc = Document::load(dir / "in.xml");
-  EXPECT_EQ(attr(doc.root(), "codigo"), "&local;");
-  EXPECT_EQ(attr(doc.root(), "b"), "&passwd;");
-  EXPECT_EQ(attr(doc.root(), "c"), "&dtdent;");
-  const pugi::xml_node aula = doc.selectSingle("/centro/aulas/aula");
-  EXPECT_EQ(attr(aula, "nombre"), "&local;");
-  EXPECT_EQ(std::string(aula.text().get()), "&local;&passwd;");
-  // Nowhere in the document, nor in what a save writes.
-  doc.save(dir / "out.xml");
-  const std::string saved = readFile(dir / "out.xml");
-  EXPECT_THAT(saved, Not(HasSubstr(secret)));
-  EXPECT_THAT(saved, Not(HasSubstr("root:")));
+  const std::string secret = "file://" + (dir / "secreto.txt").generic_string();
+  writeFile(dir / "secreto.txt", "SECRETO-7731");
+  const std::string body =
+      "<centro codigo=\"46\"><plantillas_horario><plantilla_horario codigo=\"&x;\" turno=\"M\"/>"
+      "</plantillas_horario><alumnos><alumno n=\"1\"/></alumnos></centro>";
+  const std::string entities = "declara entidades u otras definiciones";
+  const std::string external = "remite a una DTD externa";
+  const struct {
+    const char* name;
+    std::string prolog;
+    std::string says;  // empty: the document is read
+  } cases[] = {
+      {"bare", "<!DOCTYPE centro>", ""},
+      {"empty subset", "<!DOCTYPE centro [ \n ]>", ""},
+      {"internal entity", "<!DOCTYPE centro [<!ENTITY x \"T1\">]>", entities},
+      {"external entity", "<!DOCTYPE centro [<!ENTITY x SYSTEM \"" + secret + "\">]>", entities},
+      {"parameter entity", "<!DOCTYPE centro [<!ENTITY % p SYSTEM \"" + secret + "\"> %p;]>", entities},
+      {"nested entities",
+       "<!DOCTYPE centro [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">"
+       "<!ENTITY x \"&b;&b;&b;&b;&b;&b;&b;&b;\">]>",
+       entities},
+      {"attribute default", "<!DOCTYPE centro [<!ATTLIST plantilla_horario turno CDATA \"T\">]>",
+       entities},
+      {"comments only", "<!DOCTYPE centro [ <!-- nada --><!-- <!ENTITY x \"T1\"> --> ]>", ""},
+      {"system DTD", "<!DOCTYPE centro SYSTEM \"" + secret + "\">", external},
+      {"public DTD", "<!DOCTYPE centro PUBLIC \"-//ITACA//centro\" \"centro.dtd\">", external},
+      {"both", "<!DOCTYPE centro SYSTEM \"c.dtd\" [<!ENTITY x \"T1\">]>", external},
+  };
+  const std::string_view wanted[] = {"plantillas_horario"};
+  for (const auto& c : cases) {
+    const std::string text = "<?xml version=\"1.0\"?>\n" + c.prolog + "\n" + body;
+    writeFile(dir / "centro.xml", text);
+    writeFile(dir / "utf16.xml", utf16(text, false, true));
+    const std::vector<std::pair<std::string, std::function<Document()>>> paths = {
+        {"parse", [&] { return Document::parse(text, "centro.xml"); }},
+        {"parse filtered", [&] { return Document::parse(text, "centro.xml", wanted); }},
+        {"load", [&] { return Document::load(dir / "centro.xml"); }},
+        {"load filtered", [&] { return Document::load(dir / "centro.xml", wanted); }},
+        {"load utf-16 filtered", [&] { return Document::load(dir / "utf16.xml", wanted); }},
+    };
+    for (const auto& [path, load] : paths) {
+      const std::string context = std::string(c.name) + ", " + path;
+      if (c.says.empty()) {
+        Document doc = load();
+        EXPECT_EQ(attr(doc.selectSingle("/centro/plantillas_horario/plantilla_horario"), "codigo"),
+                  "&x;")
+            << context;  // an undeclared entity stays as written
+        continue;
+      }
+      const std::string message = errorOf([&] { load(); });
+      EXPECT_THAT(message, HasSubstr(c.says)) << context;
+      EXPECT_THAT(message, HasSubstr("Una exportación de ITACA no lleva tales declaraciones."))
+          << context;
+      EXPECT_THAT(message, HasSubstr(path.find("utf-16") != std::string::npos ? "utf16.xml"
+                                                                              : "centro.xml"))
+          << context;
+      EXPECT_THAT(message, Not(HasSubstr("SECRETO"))) << context;
+    }
+  }
 }
 
 TEST(DocumentSave, KeepsEveryTopLevelNodeButTheRoot) {

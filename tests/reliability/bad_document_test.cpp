@@ -97,6 +97,23 @@ const std::vector<BadDocument>& badDocuments() {
        "del archivo «centro.xml»)",
        "':0' no es un valor entero válido (hora «uno de 08:00 a 08:55» de la plantilla horaria «1» "
        "del archivo «centro.xml»)"},
+      // Declarations that would change what the values mean, or pull a file
+      // in: refused before anything is read or fetched.
+      {"entidades_declaradas",
+       [] {
+         const std::string doctype =
+             "<!DOCTYPE centro [\n  <!ENTITY x SYSTEM \"file:///etc/passwd\">\n"
+             "  <!ENTITY a \"aaaaaaaaaa\">\n  <!ENTITY d \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">\n]>\n";
+         return replaced(replaced(sampleBytes(), "<centro ", doctype + "<centro "),
+                         "nombre=\"Núria\"", "nombre=\"&x;&d;\"");
+       },
+       "declara entidades u otras definiciones", "declara entidades u otras definiciones"},
+      {"dtd_externa",
+       [] {
+         return replaced(sampleBytes(), "<centro ",
+                         "<!DOCTYPE centro SYSTEM \"http://127.0.0.1:9/centro.dtd\">\n<centro ");
+       },
+       "remite a una DTD externa", "remite a una DTD externa"},
       {"hora_que_no_es_hora",
        [] {
          return replaced(sampleBytes(), "dia_semana=\"L\" sesion_orden=\"1\" hora_desde=\"08:00\"",
@@ -169,43 +186,6 @@ TEST(GoodEncodings, GiveTheSameTablesAsUtf8) {
     ASSERT_TRUE(r.finished) << c.name << ": " << r.error;
     EXPECT_EQ(snapshot(dir / "QTEMP"), expected) << c.name;
   }
-}
-
-// A document type declaration may try to pull a file in or to blow up by
-// nested entities; neither is ever expanded.
-TEST(DocumentType, NeitherPullsAnExternalEntityNorExpandsNestedOnes) {
-  tvitest::TempDir dir;
-  tvitest::writeFile(dir / "secreto.txt", "SECRETO-7731");
-  const std::string doctype =
-      "<!DOCTYPE centro [\n"
-      "  <!ENTITY x SYSTEM \"file://" + (dir / "secreto.txt").generic_string() + "\">\n"
-      "  <!ENTITY % p SYSTEM \"file://" + (dir / "secreto.txt").generic_string() + "\"> %p;\n"
-      "  <!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">\n"
-      "  <!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">\n"
-      "  <!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">\n"
-      "  <!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">\n"
-      "]>\n";
-  std::string xml = replaced(sampleBytes(), "<centro ", doctype + "<centro ");
-  xml = replaced(xml, "nombre=\"Núria\"", "nombre=\"&x;\"");
-  xml = replaced(xml, "apellido2=\"Peñalver\"", "apellido2=\"&d;&d;&d;\"");
-  tvitest::writeFile(dir / "centro.xml", xml);
-
-  const RunResult r = runImport(dir / "centro.xml", dir / "QTEMP");
-  ASSERT_TRUE(r.finished) << r.error;
-  auto proft = tvi::bindTable(dir / "QTEMP", tvi::TableId::PROFT, false);
-  proft->open();
-  bool found = false;
-  for (proft->first(); !proft->eof(); proft->next()) {
-    const std::string row = proft->asString("NOMBRE");
-    EXPECT_THAT(row, ::testing::Not(HasSubstr("SECRETO"))) << row;
-    EXPECT_THAT(row, ::testing::Not(HasSubstr("aaaaaaaaaa"))) << row;
-    if (proft->asString("DNI") == "20481736K") {
-      found = true;
-      EXPECT_THAT(row, HasSubstr("&x;"));
-      EXPECT_THAT(row, HasSubstr("&d;"));
-    }
-  }
-  EXPECT_TRUE(found);
 }
 
 using Row = std::map<std::string, std::string>;
