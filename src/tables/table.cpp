@@ -137,9 +137,15 @@ struct Table::Impl {
     return buffer.data();
   }
 
-  // Throws the message for a value a field did not take; `shown` is the
-  // value as the caller gave it.
-  void check(dbf::StoreResult result, const Field& f, std::string_view shown) const {
+  // Throws the message for a value a field did not take. `shown` makes the
+  // value's text as the caller gave it, only when there is a message: a
+  // number's text costs more than storing it.
+  template <class Shown>
+  void check(dbf::StoreResult result, const Field& f, Shown&& shown) const {
+    if (result != dbf::StoreResult::Stored) refuse(result, f, shown());
+  }
+
+  void refuse(dbf::StoreResult result, const Field& f, std::string_view shown) const {
     switch (result) {
       case dbf::StoreResult::Stored:
         return;
@@ -393,25 +399,28 @@ bool Table::asBool(std::string_view field) const {
 void Table::setString(std::string_view field, std::string_view value) {
   const Field& f = impl_->field(field);
   char* rec = impl_->editableBytes(f);
-  impl_->check(dbf::storeText(f, impl_->layout.foxPro, value, rec), f, value);
+  impl_->check(dbf::storeText(f, impl_->layout.foxPro, value, rec), f, [&] { return value; });
 }
 
 void Table::setInteger(std::string_view field, std::int32_t value) {
   const Field& f = impl_->field(field);
   char* rec = impl_->editableBytes(f);
-  impl_->check(dbf::storeInteger(f, impl_->layout.foxPro, value, rec), f, std::to_string(value));
+  impl_->check(dbf::storeInteger(f, impl_->layout.foxPro, value, rec), f,
+               [&] { return std::to_string(value); });
 }
 
 void Table::setFloat(std::string_view field, double value) {
   const Field& f = impl_->field(field);
   char* rec = impl_->editableBytes(f);
-  impl_->check(dbf::storeFloat(f, impl_->layout.foxPro, value, rec), f, dbf::formatFloat(value));
+  impl_->check(dbf::storeFloat(f, impl_->layout.foxPro, value, rec), f,
+               [&] { return dbf::formatFloat(value); });
 }
 
 void Table::setBool(std::string_view field, bool value) {
   const Field& f = impl_->field(field);
   char* rec = impl_->editableBytes(f);
-  impl_->check(dbf::storeBool(f, impl_->layout.foxPro, value, rec), f, value ? "1" : "0");
+  impl_->check(dbf::storeBool(f, impl_->layout.foxPro, value, rec), f,
+               [&] { return value ? "1" : "0"; });
 }
 
 // ---------------------------------------------------------------------------
