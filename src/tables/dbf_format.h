@@ -117,7 +117,7 @@ struct LayoutField {
 struct Layout {
   unsigned version = 0;
   bool foxPro = false;  // FoxPro family: 'I' little-endian, wide 'C' fields
-  std::uint32_t count = 0;
+  std::uint32_t count = 0;  // records in the file, deleted ones included
   std::size_t headerLength = 0;
   std::size_t recordLength = 0;
   std::vector<LayoutField> fields;

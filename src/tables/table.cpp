@@ -68,7 +68,7 @@ struct Table::Impl {
       : folder(std::move(folder)), name(std::move(name)), label(baseName(this->name)),
         exclusive(exclusive), writeThrough(writes == Writes::Through) {}
 
-  // Bound to
+  // As bound; fixed for the life of the table.
   const std::filesystem::path folder;
   const std::string name;
   const std::string label;  // the name without ".DBF", for messages
