@@ -26,14 +26,16 @@ KeyIndex::KeyIndex(const Layout& layout, std::vector<std::size_t> keyFields,
   records_.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     const char* record = records.data() + i * layout.recordLength;
-    if (!isDeleted(record)) records_[keyOf(layout, record)].push_back(static_cast<std::uint32_t>(i));
+    if (!isDeleted(record))
+      records_[keyOf(layout, record)].push_back(static_cast<std::uint32_t>(i));
   }
 }
 
 std::string KeyIndex::keyOf(const Layout& layout, const char* record) const {
   if (keyFields_.size() == 1) return fieldText(layout.fields[keyFields_[0]], layout.foxPro, record);
   std::string key;
-  for (std::size_t f : keyFields_) appendKeyPart(key, fieldText(layout.fields[f], layout.foxPro, record));
+  for (std::size_t f : keyFields_)
+    appendKeyPart(key, fieldText(layout.fields[f], layout.foxPro, record));
   return key;
 }
 
