@@ -55,6 +55,11 @@ namespace {
 constexpr std::uint32_t kIntegerSignFlip = 0x80000000u;
 constexpr std::uint64_t kDoubleSignBit = std::uint64_t(1) << 63;
 constexpr std::int64_t kMsPerDay = 86400000;
+constexpr std::int64_t kDaysFrom0001To1970 = 719162;
+constexpr std::int64_t kJulianDayOf1970 = 2440588;
+// Level-7 timestamps past this (about the year 12700) are taken as noise.
+constexpr double kLatestTimestampMs = 4e14;
+constexpr double kCurrencyUnitsPerOne = 10000.0;  // FoxPro currency counts ten-thousandths
 
 bool allZero(const char* p, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i)
@@ -140,9 +145,9 @@ std::string timestampText(const char* p) {
   std::uint64_t u = readBE64(p);
   if (u & kDoubleSignBit) u &= ~kDoubleSignBit;
   double ms = std::bit_cast<double>(u);
-  if (!std::isfinite(ms) || ms < double(kMsPerDay) || ms > 4e14) return {};
+  if (!std::isfinite(ms) || ms < double(kMsPerDay) || ms > kLatestTimestampMs) return {};
   auto total = static_cast<std::int64_t>(std::llround(ms));
-  return dateTimeText(total / kMsPerDay - 1 - 719162, total % kMsPerDay);
+  return dateTimeText(total / kMsPerDay - 1 - kDaysFrom0001To1970, total % kMsPerDay);
 }
 
 // A FoxPro datetime: Julian day number, then milliseconds since midnight,
@@ -151,7 +156,7 @@ std::string foxDateTimeText(const char* p) {
   auto julian = static_cast<std::int32_t>(readLE32(p));
   auto ms = static_cast<std::int32_t>(readLE32(p + 4));
   if (julian <= 0 || ms < 0 || ms >= kMsPerDay) return {};
-  return dateTimeText(std::int64_t(julian) - 2440588, ms);
+  return dateTimeText(std::int64_t(julian) - kJulianDayOf1970, ms);
 }
 
 std::int32_t integerValue(const char* p, bool foxPro) {
@@ -259,9 +264,10 @@ std::string fieldText(const LayoutField& f, bool foxPro, const char* record) {
     case FieldType::Double:
       if (isFoxBinary8(f, foxPro)) return formatFloat(std::bit_cast<double>(readLE64(p)));
       return std::string(trimBoth(raw));
-    case FieldType::Currency:  // ten-thousandths
+    case FieldType::Currency:
       if (isFoxBinary8(f, foxPro))
-        return formatFloat(static_cast<double>(static_cast<std::int64_t>(readLE64(p))) / 10000.0);
+        return formatFloat(static_cast<double>(static_cast<std::int64_t>(readLE64(p))) /
+                           kCurrencyUnitsPerOne);
       return std::string(trimBoth(raw));
     case FieldType::DateTime:
       if (isFoxBinary8(f, foxPro)) return foxDateTimeText(p);
