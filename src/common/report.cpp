@@ -1,7 +1,8 @@
 #include "common/report.h"
 
 #include <algorithm>
-#include <cstdio>
+
+#include <nlohmann/json.hpp>
 
 #include "common/text.h"
 
@@ -9,41 +10,32 @@ namespace tvi {
 
 namespace {
 
-// A JSON string literal. Text is UTF-8; a malformed byte (a value taken
-// from a document that lied about its encoding) becomes U+FFFD so the
-// output stays valid JSON for any reader.
+// A JSON string literal of UTF-8 text, escaped by nlohmann. A malformed
+// sequence (a value taken from a document that lied about its encoding)
+// becomes the escape \ufffd: nlohmann's replace handler would write U+FFFD
+// as raw bytes unless every other non-ASCII character were escaped too, and
+// the report keeps accented letters readable while a broken byte shows as
+// plain ASCII wherever the file is opened. So the text goes to nlohmann in
+// its well-formed runs.
 void appendJsonString(std::string& out, std::string_view text) {
   out += '"';
+  std::size_t runStart = 0;
+  const auto appendRun = [&](std::size_t runEnd) {
+    if (runEnd == runStart) return;
+    const std::string quoted = nlohmann::json(text.substr(runStart, runEnd - runStart))
+                                   .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    out.append(quoted, 1, quoted.size() - 2);
+  };
   for (std::size_t pos = 0; pos < text.size();) {
-    const unsigned char c = static_cast<unsigned char>(text[pos]);
-    if (c >= 0x80) {
-      const Utf8Step step = decodeUtf8(text, pos);
-      if (step.valid)
-        out.append(text.substr(pos, step.length));
-      else
-        out += "\\ufffd";
-      pos += step.length;
-      continue;
+    const Utf8Step step = decodeUtf8(text, pos);
+    if (!step.valid) {
+      appendRun(pos);
+      out += "\\ufffd";
+      runStart = pos + step.length;
     }
-    ++pos;
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
+    pos += step.length;
   }
+  appendRun(text.size());
   out += '"';
 }
 

@@ -4,8 +4,8 @@
 #include <stdexcept>
 
 #include "common/error.h"
-#include "tables/dbf_format.h"
 #include "tables/file_io.h"
+#include "tables/table_messages.h"
 
 namespace tvi {
 

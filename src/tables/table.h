@@ -42,6 +42,11 @@
 // Failures throw Error with a message naming the table; a file whose bytes
 // do not make a dBase table throws DamagedTable, so that a caller can say
 // what to do about the file that holds them.
+//
+// Inside, the engine keeps its concepts apart: dbf_format.h is the file's
+// layout (header, descriptors, record marks), field_codec.h the values of
+// each field type, key_index.h the indexes behind locate; table.cpp holds
+// the open file, the cursor and the editing over them.
 
 #include <cstdint>
 #include <filesystem>
@@ -62,6 +67,11 @@ class DamagedTable : public Error {
   using Error::Error;
 };
 
+// Every field type the reader accepts, by the letter a descriptor holds.
+// Tables are created with Character, Logical, Integer, Float, Numeric,
+// FloatN and Date; the other types come from other programs' files and are
+// read only (Memo reads as empty: its contents live in another file). A
+// letter named nowhere here reads as the text its bytes hold.
 enum class FieldType : char {
   Character = 'C',
   Logical = 'L',
@@ -71,9 +81,18 @@ enum class FieldType : char {
   Numeric = 'N',    // width and decimals of the definition
   FloatN = 'F',
   Date = 'D',
-  Timestamp = '@',
+  Timestamp = '@',  // level 7: date and time
   Autoinc = '+',
   Memo = 'M',
+  // FoxPro's binary types; other families store text under these letters.
+  Double = 'B',     // 8-byte floating point
+  Currency = 'Y',   // 8-byte count of ten-thousandths
+  DateTime = 'T',   // Julian day and milliseconds
+  NullFlags = '0',  // hidden field of flags
+  General = 'G',
+  Blob = 'W',
+  Varbinary = 'Q',
+  Picture = 'P',
 };
 
 struct FieldDef {
@@ -116,7 +135,7 @@ class Table {
 
   // The file the table is bound to (as found on disk when it exists).
   std::filesystem::path file() const;
-  const std::string& name() const { return name_; }
+  const std::string& name() const;
   // While open, the fields as the file stores them (a Float definition
   // reads back as Numeric 18,8); while closed, the definitions.
   const std::vector<FieldDef>& fields() const;
@@ -173,12 +192,8 @@ class Table {
   void setFloat(std::string_view field, double value);
   void setBool(std::string_view field, bool value);
 
-  struct Impl;
-
  private:
-  std::filesystem::path folder_;
-  std::string name_;
-  bool exclusive_;
+  struct Impl;
   std::unique_ptr<Impl> impl_;
 };
 

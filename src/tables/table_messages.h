@@ -1,0 +1,26 @@
+#pragma once
+// The Spanish messages the table engine and the catalogue share, so that a
+// table is named the same way in every failure.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace tvi::dbf {
+
+// A path as UTF-8 text, for messages.
+std::string displayPath(const std::filesystem::path& file);
+// "La tabla NAME (FILE)", the subject of a message about a file.
+std::string tableLabel(const std::string& tableName, const std::filesystem::path& file);
+// Another program holds the table.
+std::string lockedMessage(const std::string& tableName);
+// A write failed for the system's `reason`; says what to free or check.
+std::string writeFailureMessage(const std::string& tableName, const std::filesystem::path& file,
+                                const std::string& reason);
+
+// A text that is not a number of the kind a field or a read needs.
+std::string integerError(std::string_view text);
+std::string floatError(std::string_view text);
+std::string logicalError(std::string_view text);
+
+}  // namespace tvi::dbf
