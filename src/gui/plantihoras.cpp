@@ -1,6 +1,7 @@
 #include "gui/plantihoras.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -113,6 +114,16 @@ void TPlantillas::showEvent(QShowEvent* event) {
     activated_ = true;
     FormActivate();
   }
+}
+
+void TPlantillas::keyPressEvent(QKeyEvent* event) {
+  // A form without Cancel has nothing for Escape to do; leaving would hand
+  // back a choice the person did not confirm.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void TPlantillas::done(int result) {
