@@ -114,7 +114,7 @@ find_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -
 # Waits for a window of the given name and gives it the keyboard.
 focus_window() {
   local id=
-  for _ in $(seq 300); do
+  for _ in $(seq 200); do
     id=$(find_window "$1")
     [ -n "$id" ] && break
     sleep 0.1
