@@ -20,6 +20,12 @@ class RunsTest : public QObject {
   std::unique_ptr<QTemporaryDir> dir_;
   fs::path tables_, exe_, centre_;
 
+  static QStringList notesOf(const tvi::Report& report) {
+    QStringList notes;
+    for (const std::string& note : report.notes()) notes << qs(note);
+    return notes;
+  }
+
   // Steps that answer an import of the small centre choosing P2 in
   // Castilian, keeping to P2 ("&No") and removing G2 ("&Si").
   // `atTheEnd` answers the final message ("Aceptar" when empty).
@@ -98,6 +104,9 @@ class RunsTest : public QObject {
     // The details say first where the tables were written, then what was
     // passed over.
     QCOMPARE(seen[5].title, QString("Detalles del proceso"));
+    QVERIFY(!form.report().notes().empty());
+    QCOMPARE(detailsShown.split('\n').mid(0, int(form.report().notes().size())),
+             notesOf(form.report()));
     QVERIFY2(detailsShown.section('\n', 0, 0).contains(qs(tables_)), qPrintable(detailsShown));
     QVERIFY2(detailsShown.contains("Grupos quitados por no tener clases (1 elemento)"),
              qPrintable(detailsShown));
@@ -168,9 +177,10 @@ class RunsTest : public QObject {
     QCOMPARE(driver.seen[3].text, QString("Proceso finalizado"));
     QVERIFY(driver.seen[3].hasDetails);
     QCOMPARE(driver.seen[4].title, QString("Detalles del proceso"));
-    // First what was written, then the row passed over under its kind.
-    const QString output = qs(centre_.parent_path() / "ResultadoVelmarcentro.xml");
-    QVERIFY2(detailsShown.section('\n', 0, 0).contains(output), qPrintable(detailsShown));
+    // First the run's notes, as they stand, then the row passed over under
+    // its kind.
+    QCOMPARE(detailsShown.split('\n').mid(0, int(form.report().notes().size())),
+             notesOf(form.report()));
     QVERIFY2(detailsShown.contains("Filas de SOLUC con un grupo desconocido (1 elemento)"),
              qPrintable(detailsShown));
     QVERIFY2(detailsShown.contains("ZZZZ"), qPrintable(detailsShown));
