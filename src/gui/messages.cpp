@@ -24,11 +24,15 @@ namespace {
 // box (about 90 pixels on Windows at any scale); what is left is all the
 // caption gets before it is cut short with an ellipsis.
 constexpr int kCaptionAllowance = 120;
+// The widest line a box shows whole, in average characters.
+constexpr int kLongestLine = 120;
 
 // Qt breaks a box's lines at half the screen's width. The questions' lines
 // are longer and were written to be read whole: the box grows to the
-// longest line instead, and to its caption. Done when the box is shown,
-// when its fonts are final.
+// longest line instead, and to its caption. A line longer than a page's
+// width (a message that is one long sentence) is still broken between
+// words, so that the box stays readable. Done when the box is shown, when
+// its fonts are final.
 class FitToText : public QObject {
  public:
   using QObject::QObject;
@@ -45,7 +49,8 @@ class FitToText : public QObject {
     const int screenWidth = box->screen() ? box->screen()->availableGeometry().width() : 1024;
     if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
       label->setWordWrap(false);
-      label->setMinimumWidth(std::min(label->sizeHint().width(), screenWidth - 100));
+      const int page = label->fontMetrics().averageCharWidth() * kLongestLine;
+      label->setMinimumWidth(std::min({label->sizeHint().width(), page, screenWidth - 100}));
     }
     if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
       QFont captionFont = QApplication::font("QMdiSubWindowTitleBar");

@@ -15,6 +15,14 @@
 using namespace guitest;
 using Answer = tvi::Interaction::Answer;
 
+namespace {
+QString longSentence() {
+  return "No se encuentra la ventana de Velmaran indicada (1A2B): puede que Velmaran se haya "
+         "cerrado. El programa se abre como ventana independiente y no comunicará el resultado a "
+         "Velmaran; para eso, ábralo de nuevo desde Velmaran.";
+}
+}  // namespace
+
 class MessagesTest : public QObject {
   Q_OBJECT
 
@@ -114,6 +122,9 @@ class MessagesTest : public QObject {
     QTest::newRow("final message") << "message" << "Proceso finalizado";
     QTest::newRow("short message") << "message" << "No existe archivo";
     QTest::newRow("error") << "error" << "'$0x1A2B' no es un valor entero válido";
+    // One sentence longer than a page: broken between words, within the
+    // screen.
+    QTest::newRow("long error") << "error" << longSentence();
   }
   void boxesFitTheirLinesAndCaption() {
     QFETCH(QString, kind);
@@ -129,8 +140,15 @@ class MessagesTest : public QObject {
       if (label == nullptr) return false;
       const QFontMetrics fm(label->font());
       const int room = label->contentsRect().width() - std::max(0, label->indent()) - 2 * label->margin();
-      for (const QString& line : label->text().split('\n'))
-        if (fm.horizontalAdvance(line) > room) broken << line;
+      if (label->text() == longSentence()) {
+        // Wrapped, and each visual line is whole words.
+        if (fm.horizontalAdvance(label->text()) <= room || label->height() < 2 * fm.height())
+          broken << "no se ha partido";
+        if (w->width() > w->screen()->availableGeometry().width()) broken << "más ancha que la pantalla";
+      } else {
+        for (const QString& line : label->text().split('\n'))
+          if (fm.horizontalAdvance(line) > room) broken << line;
+      }
       boxWidth = w->width();
       QTest::keyClick(w, Qt::Key_Return);
       return true;
