@@ -107,7 +107,8 @@ class RunsTest : public QObject {
     QVERIFY(!form.report().notes().empty());
     QCOMPARE(detailsShown.split('\n').mid(0, int(form.report().notes().size())),
              notesOf(form.report()));
-    QVERIFY2(detailsShown.section('\n', 0, 0).contains(qs(tables_)), qPrintable(detailsShown));
+    QVERIFY2(detailsShown.startsWith("Tablas de Velmaran escritas en «" + qs(tables_) + "»"),
+             qPrintable(detailsShown));
     QVERIFY2(detailsShown.contains("Grupos quitados por no tener clases (1 elemento)"),
              qPrintable(detailsShown));
     QCOMPARE(seen[6].text, QString("Proceso finalizado"));
@@ -177,10 +178,12 @@ class RunsTest : public QObject {
     QCOMPARE(driver.seen[3].text, QString("Proceso finalizado"));
     QVERIFY(driver.seen[3].hasDetails);
     QCOMPARE(driver.seen[4].title, QString("Detalles del proceso"));
-    // First the run's notes, as they stand, then the row passed over under
-    // its kind.
+    // First the run's notes, as they stand (the file written first), then
+    // the row passed over under its kind.
     QCOMPARE(detailsShown.split('\n').mid(0, int(form.report().notes().size())),
              notesOf(form.report()));
+    const QString output = qs(centre_.parent_path() / "ResultadoVelmarcentro.xml");
+    QVERIFY2(detailsShown.startsWith("Archivo escrito: «" + output + "»"), qPrintable(detailsShown));
     QVERIFY2(detailsShown.contains("Filas de SOLUC con un grupo desconocido (1 elemento)"),
              qPrintable(detailsShown));
     QVERIFY2(detailsShown.contains("ZZZZ"), qPrintable(detailsShown));
