@@ -126,6 +126,9 @@ QPushButton* makeButton(QWidget* parent, const char* objectName, const QRect& pl
     case Glyph::None: break;
   }
   setHelpContext(button, helpContext);
+  // Enter and keypad Enter press the focused button, as on Windows; Qt
+  // does that by itself only for the buttons of a dialog.
+  button->setAutoDefault(true);
   return button;
 }
 

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <exception>
+#include <type_traits>
 
 #include "app/command_line.h"
 #include "app/velmaran_ini.h"
@@ -189,7 +190,7 @@ void TMForm::runConversion() {
   running_ = true;
   state_.language = utf8(ComboBoxValCast->currentText());
   report_.clear();
-  ui_.setReport(&report_);
+  ui_.setReport(&report_, std::is_same_v<Run, ImportRun> ? "import" : "export");
   bool ended = false;
   try {
     Run run(state_, ui_, report_);

@@ -1,6 +1,7 @@
 #include "gui/plantihoras.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -101,6 +102,7 @@ TPlantillas::TPlantillas(ChooserModel& model, std::filesystem::path exeFolder, Q
   connect(ComboBoxValCast, &QComboBox::editTextChanged, this,
           &TPlantillas::ComboBoxPlantillaChange);
   connect(BitBtnContinuar, &QPushButton::clicked, this, &TPlantillas::BitBtnContinuarClick);
+  ComboBoxValCast->installEventFilter(this);
   auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
   connect(f1, &QShortcut::activated, this, &TPlantillas::helpKey);
 }
@@ -113,6 +115,32 @@ void TPlantillas::showEvent(QShowEvent* event) {
     activated_ = true;
     FormActivate();
   }
+}
+
+void TPlantillas::keyPressEvent(QKeyEvent* event) {
+  // A form without Cancel has nothing for Escape to do; leaving would hand
+  // back a choice the person did not confirm.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+bool TPlantillas::eventFilter(QObject* watched, QEvent* event) {
+  // The language box completes what is typed ("CAS" shows "CASTELLANO"),
+  // and Enter would only take the completion: it takes it and goes on, as
+  // Enter in the code box does.
+  if (watched == ComboBoxValCast && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool enter = (key->key() == Qt::Key_Return && key->modifiers() == Qt::NoModifier) ||
+                       (key->key() == Qt::Key_Enter && key->modifiers() == Qt::KeypadModifier);
+    if (enter) {
+      BitBtnContinuar->click();
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void TPlantillas::done(int result) {

@@ -5,8 +5,9 @@
 // The model's handlers run on the dialog's events: FormActivate when it is
 // first shown, ComboBoxPlantillaChange on every change of either combo (each
 // keystroke included), BitBtnContinuarClick on "Continuar", FormClose
-// whenever it closes, the close box and Escape included, so that any way of
-// leaving hands back the current choice.
+// whenever it closes, the close box included, so that any way of leaving
+// hands back the current choice. Having no Cancel button, the dialog
+// ignores Escape; Enter in either combo presses "Continuar".
 
 #include <QDialog>
 #include <filesystem>
@@ -35,6 +36,8 @@ class TPlantillas : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void done(int result) override;
 
  private:

@@ -29,7 +29,9 @@ std::optional<std::filesystem::path> QtInteraction::openXmlFile() {
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const QStringList files = dialog.selectedFiles();
   if (files.isEmpty()) return std::nullopt;
-  return toPath(files.first());
+  std::filesystem::path chosen = toPath(files.first());
+  lastFolder_ = chosen.parent_path();
+  return chosen;
 }
 
 void QtInteraction::showChooser(ChooserModel& chooser) {
@@ -43,11 +45,9 @@ Interaction::Answer QtInteraction::confirm(const std::string& text) {
 }
 
 void QtInteraction::message(const std::string& text) {
-  QStringList details;
-  if (report_ != nullptr && text == kFinalMessage) {
-    for (const std::string& line : report_->lines()) details << qs(line);
-  }
-  showPlainMessage(owner_, boxText(text), details);
+  ReportView report;
+  if (text == kFinalMessage) report = {report_, run_, lastFolder_};
+  showPlainMessage(owner_, boxText(text), report);
 }
 
 void QtInteraction::setBusy(bool busy) {

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <filesystem>
+#include <string>
 
 #include "app/interaction.h"
 
@@ -29,8 +30,12 @@ class QtInteraction : public Interaction {
   // The error box of a failed run.
   void showError(const std::string& text);
 
-  // The report of the run in progress: the final message offers its lines.
-  void setReport(const Report* report) { report_ = report; }
+  // The report of the run in progress, and the run's name in it ("import"
+  // or "export"): the final message offers it.
+  void setReport(const Report* report, std::string run = {}) {
+    report_ = report;
+    run_ = std::move(run);
+  }
 
   // Takes back every busy cursor still set, whatever path the run took.
   void restoreCursor();
@@ -40,6 +45,10 @@ class QtInteraction : public Interaction {
   QPointer<QWidget> owner_;
   std::filesystem::path exeFolder_;
   const Report* report_ = nullptr;
+  std::string run_;
+  // The folder of the ITACA file chosen last: the report is offered to be
+  // saved beside it.
+  std::filesystem::path lastFolder_;
   int busyDepth_ = 0;
 };
 

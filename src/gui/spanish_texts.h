@@ -1,7 +1,6 @@
 #pragma once
-// The few texts of Qt's own dialogs that the program shows in Spanish
-// whatever translations the system has: the details button of the final
-// message box. Qt's Spanish catalogue, when installed, covers the rest.
+// Qt's own dialogs (the file dialogs, their overwrite question) in Spanish,
+// from Qt's Spanish catalogue where the system has it.
 
 class QCoreApplication;
 

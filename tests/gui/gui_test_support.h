@@ -45,7 +45,7 @@ struct Seen {
   QString defaultButton;
   QString escapeButton;
   bool busy = false;  // the hourglass was showing
-  bool hasDetails = false;
+  bool hasDetails = false;  // it offers "Mostrar detalles"
 };
 
 inline QStringList buttonTexts(QMessageBox* box) {
@@ -71,7 +71,7 @@ inline Seen describe(QWidget* w) {
     seen.buttons = buttonTexts(box);
     if (box->defaultButton()) seen.defaultButton = box->defaultButton()->text();
     if (box->escapeButton()) seen.escapeButton = box->escapeButton()->text();
-    seen.hasDetails = !box->detailedText().isEmpty();
+    seen.hasDetails = seen.buttons.contains("Mostrar detalles");
   } else if (qobject_cast<QFileDialog*>(w)) {
     seen.kind = "file";
   } else if (w->objectName() == "Plantillas") {
@@ -168,6 +168,19 @@ inline ModalDriver::Step clickButton(const QString& text) {
     return false;
   };
 }
+// For a button that opens a dialog of its own: the click comes after the
+// step has returned, so that the driver is free to answer that dialog.
+inline ModalDriver::Step clickButtonLater(const QString& text) {
+  return [text](QWidget* w) {
+    for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
+      if (b->text() == text && b->isVisible()) {
+        QTimer::singleShot(0, b, [b] { QTest::mouseClick(b, Qt::LeftButton); });
+        return true;
+      }
+    }
+    return false;
+  };
+}
 // Types the path into the file dialog's name field and presses Return.
 inline ModalDriver::Step chooseFile(const fs::path& file) {
   return [file](QWidget* w) {
@@ -178,6 +191,23 @@ inline ModalDriver::Step chooseFile(const fs::path& file) {
     return true;
   };
 }
+inline ModalDriver::Step pressKeypadEnter() {
+  return [](QWidget* w) {
+    QTest::keyClick(w, Qt::Key_Enter, Qt::KeypadModifier);
+    return true;
+  };
+}
+// Gives the keyboard to the box's button of that text, as Tab would.
+inline void focusButton(QWidget* w, const QString& text) {
+  for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
+    if (b->text() == text) {
+      b->setFocus(Qt::TabFocusReason);
+      QTRY_VERIFY(b->hasFocus());
+      return;
+    }
+  }
+  QFAIL(qPrintable("no hay botón " + text));
+}
 inline ModalDriver::Step closeBox() {
   return [](QWidget* w) { return w->close(); };
 }
@@ -186,6 +216,15 @@ inline ModalDriver::Step closeBox() {
 inline bool waitFor(const ModalDriver& driver, int ms = 10000) {
   return QTest::qWaitFor([&] { return driver.finished(); }, ms);
 }
+
+// Waits for the driver's steps, then fails the test if any box came that no
+// step expected or that its step could not handle. Used once the code that
+// opens the boxes has returned, so that every box it opened is counted.
+#define VERIFY_DRIVER(driver)                                                            \
+  do {                                                                                   \
+    QVERIFY2(::guitest::waitFor(driver), "quedan pasos sin usar");                       \
+    QVERIFY2((driver).unexpected.isEmpty(), qPrintable((driver).unexpected.join("; "))); \
+  } while (false)
 
 // ----- A small centre
 
@@ -322,6 +361,24 @@ inline void writeSoluc(const fs::path& folder, const std::vector<SolucRow>& rows
 // The texts of the two questions of an import, line by line.
 inline QString importantLine() {
   return QString(23, ' ') + "!!! I M P O R T A N T E !!!" + QString(25, ' ');
+}
+inline QString keepQuestion() {
+  return QStringList{
+      importantLine(),
+      "Se han encontrado Datos que pueden pertenecer a varias Plantillas Horarias.",
+      "RECOMENDAMOS IMPORTAR SOLAMENTE LOS DATOS PERTENECIENTES A UNA SOLA PLANTILLA.",
+      "Si quiere Importar los Datos de todas las Plantillas Pulse el Botón \"Sí\".",
+      "Para Importar solo los Datos de la Plantilla seleccionada,Pulse el Botón \"No\".",
+      "(Recomendamos Pulsar \"No\", y trabajar solo con datos de una Plantilla.)"}
+      .join('\n');
+}
+inline QString pruneQuestion() {
+  return QStringList{
+      importantLine(),
+      "Existen Grupos de Clase y Profesores que NO tienen Clases en esta Plantilla.",
+      "Si quitamos estos Grupos y Profesores, No afectará al Horario.",
+      "¿Quieren quitar dichos Grupos y Profesores, del Horario que se va a Importar?."}
+      .join('\n');
 }
 
 }  // namespace guitest

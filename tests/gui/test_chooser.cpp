@@ -1,5 +1,5 @@
 // The chooser "Plantillas Horarias" as a person uses it: typing a code,
-// switching the language, leaving by "Continuar" or by the close box.
+// switching the language, leaving by "Continuar", Enter or the close box.
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -126,7 +126,6 @@ class ChooserTest : public QObject {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("shift");
     QTest::newRow("close box") << "M10" << "close" << "M10" << "T";
-    QTest::newRow("Escape") << "M10" << "escape" << "M10" << "T";
     // Blanks make the code match nothing while the dialog is open.
     QTest::newRow("close box, blanks around") << " M10 " << "close" << "M10" << "-";
     QTest::newRow("Continuar, unknown code") << "X9" << "continuar" << "X9" << "-";
@@ -143,7 +142,6 @@ class ChooserTest : public QObject {
     combo->lineEdit()->clear();
     QTest::keyClicks(combo->lineEdit(), typed);
     if (way == "close") dialog.close();
-    else if (way == "escape") QTest::keyClick(&dialog, Qt::Key_Escape);
     else QTest::mouseClick(child<QPushButton>(&dialog, "BitBtnContinuar"), Qt::LeftButton);
     QVERIFY(!dialog.isVisible());
     QCOMPARE(QString::fromStdString(model.FPlantilla), code);
@@ -177,7 +175,7 @@ class ChooserTest : public QObject {
     ModalDriver driver;
     driver.then(clickButton("Aceptar"));
     dialog.show();
-    QVERIFY(waitFor(driver));
+    VERIFY_DRIVER(driver);
     QCOMPARE(driver.seen.size(), std::size_t{1});
     QCOMPARE(driver.seen[0].title, QString("TransVelmarItaca"));
     QCOMPARE(driver.seen[0].icon, QMessageBox::Critical);
@@ -189,7 +187,61 @@ class ChooserTest : public QObject {
     QCOMPARE(child<QLabel>(&dialog, "LabelNombre")->text(), QString("-"));
     QTest::mouseClick(child<QPushButton>(&dialog, "BitBtnContinuar"), Qt::LeftButton);
     QCOMPARE(model.FPlantilla, std::string("M1"));
-    QVERIFY(driver.unexpected.isEmpty());
+    QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join("; ")));
+  }
+
+  // The keyboard as on a Windows form without Cancel: Escape does nothing,
+  // Enter in either box or on the button is "Continuar".
+  void keyboard_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("typed");  // before the key, into the focused box
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("keypad");
+    QTest::addColumn<bool>("continues");
+    QTest::newRow("Escape in the code box") << "ComboBoxPlantilla" << "" << int(Qt::Key_Escape) << false << false;
+    QTest::newRow("Escape in the language box") << "ComboBoxValCast" << "" << int(Qt::Key_Escape) << false << false;
+    QTest::newRow("Escape on Continuar") << "BitBtnContinuar" << "" << int(Qt::Key_Escape) << false << false;
+    QTest::newRow("Return in the code box") << "ComboBoxPlantilla" << "" << int(Qt::Key_Return) << false << true;
+    QTest::newRow("keypad Enter in the code box") << "ComboBoxPlantilla" << "" << int(Qt::Key_Enter) << true << true;
+    QTest::newRow("Return in the language box") << "ComboBoxValCast" << "" << int(Qt::Key_Return) << false << true;
+    QTest::newRow("keypad Enter in the language box") << "ComboBoxValCast" << "" << int(Qt::Key_Enter) << true << true;
+    // The language typed in part and completed by the box: Enter takes the
+    // completion and goes on.
+    QTest::newRow("Return after completion in the language box")
+        << "ComboBoxValCast" << "CAS" << int(Qt::Key_Return) << false << true;
+    QTest::newRow("Return on Continuar") << "BitBtnContinuar" << "" << int(Qt::Key_Return) << false << true;
+    QTest::newRow("keypad Enter on Continuar") << "BitBtnContinuar" << "" << int(Qt::Key_Enter) << true << true;
+  }
+  void keyboard() {
+    QFETCH(QString, focus);
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+    QFETCH(bool, keypad);
+    QFETCH(bool, continues);
+    tvi::ChooserModel model(0, tvi::kValenciano, file_, tables_);
+    TPlantillas dialog(model, {}, nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QWidget* target = child<QWidget>(&dialog, qPrintable(focus));
+    target->setFocus();
+    QTRY_VERIFY(target->hasFocus() || target->isAncestorOf(QApplication::focusWidget()));
+    if (!typed.isEmpty()) {
+      auto* box = static_cast<QComboBox*>(target);
+      box->lineEdit()->clear();
+      QTest::keyClicks(QApplication::focusWidget(), typed);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key),
+                    keypad ? Qt::KeypadModifier : Qt::NoModifier);
+    QCOMPARE(dialog.isVisible(), !continues);
+    if (continues) {
+      QCOMPARE(dialog.result(), int(QDialog::Accepted));
+      QCOMPARE(model.FPlantilla, std::string("M1"));
+      QCOMPARE(model.languageText, std::string(typed.isEmpty() ? "VALENCIÁ" : "CASTELLANO"));
+    } else {
+      // Still usable: "Continuar" hands back the choice.
+      QTest::mouseClick(child<QPushButton>(&dialog, "BitBtnContinuar"), Qt::LeftButton);
+      QCOMPARE(model.FPlantilla, std::string("M1"));
+    }
   }
 };
 

@@ -42,42 +42,68 @@ class MainFormTest : public QObject {
     qputenv("TRANSVELMAR_TABLES", QByteArray::fromStdString((exe_ / "QTEMP").string()));
   }
 
-  void layoutAsDesigned() {
+  // The window as a person sees it: each control where the designed layout
+  // puts it in the window, shown, not covered by another, and its text
+  // whole within it.
+  void layoutAsAPersonSeesIt() {
     TMForm form({}, exe_);
     form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.windowTitle(), QString("Exportar e importar datos entre Velmaran e ITACA"));
     QCOMPARE(form.size(), QSize(632, 266));
     QCOMPARE(form.minimumSize(), form.maximumSize());
     QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(!(form.windowFlags() & Qt::FramelessWindowHint));
 
+    // The designed places, panels' controls moved by their panel's place:
+    // left panel at 0,0, right panel at 316,0, bottom strip at 0,168.
     struct Control {
       const char* name;
-      QRect place;
+      QRect place;   // in the window
       QString text;  // of a label or button; empty for the rest
     };
     const std::vector<Control> controls = {
-        {"Draw3D2", {0, 0, 315, 169}, {}},
         {"Label3", {24, 24, 265, 57}, "Transformar datos desde ITACA hacia Velmaran "},
         {"Label9", {6, 73, 113, 13}, "Recoger Textos en:"},
         {"ComboBoxValCast", {168, 68, 133, 21}, {}},
         {"BExportar", {96, 120, 89, 25}, "Aceptar"},
-        {"Draw3D3", {316, 0, 317, 169}, {}},
-        {"Label4", {8, 24, 305, 57}, "Transformar datos desde Velmaran hacia ITACA"},
-        {"BImportar", {96, 120, 89, 25}, "Aceptar"},
-        {"Draw3D1", {0, 168, 633, 97}, {}},
-        {"Label1", {8, 72, 223, 13}, "TransVelmaranITACA para LX40 V-1.0"},
-        {"BClose", {256, 32, 89, 25}, "&Salir"},
-        {"Button1", {48, 40, 75, 25}, "F1 Ayuda"},
-        {"ListBoxPlanti", {576, 4, 49, 29}, {}},
+        {"Label4", {316 + 8, 24, 305, 57}, "Transformar datos desde Velmaran hacia ITACA"},
+        {"BImportar", {316 + 96, 120, 89, 25}, "Aceptar"},
+        {"Label1", {8, 168 + 72, 223, 13}, "TransVelmaranITACA para LX40 V-1.0"},
+        {"BClose", {256, 168 + 32, 89, 25}, "&Salir"},
+        {"Button1", {48, 168 + 40, 75, 25}, "F1 Ayuda"},
     };
     for (const Control& c : controls) {
       QWidget* w = child(form, c.name);
-      QCOMPARE(w->geometry(), c.place);
-      if (auto* label = qobject_cast<QLabel*>(w)) QCOMPARE(label->text(), c.text);
-      if (auto* button = qobject_cast<QPushButton*>(w)) QCOMPARE(button->text(), c.text);
-      QCOMPARE(w->isVisible(), std::string(c.name) != "ListBoxPlanti");
+      const QRect seen(w->mapTo(&form, QPoint(0, 0)), w->size());
+      QCOMPARE(seen, c.place);
+      QVERIFY2(w->isVisible(), c.name);
+      QVERIFY2(form.rect().contains(seen), c.name);
+      // What the pointer finds at the control's middle is the control.
+      QWidget* top = form.childAt(seen.center());
+      QVERIFY2(top == w || w->isAncestorOf(top), c.name);
+      if (auto* label = qobject_cast<QLabel*>(w)) {
+        QCOMPARE(label->text(), c.text);
+        const QFontMetrics fm(label->font());
+        const QRect room = label->contentsRect();
+        const int height = label->wordWrap() ? label->heightForWidth(room.width())
+                                             : fm.height();
+        QVERIFY2(label->wordWrap() || fm.horizontalAdvance(c.text.trimmed()) <= room.width(), c.name);
+        QVERIFY2(height <= room.height(), c.name);
+      }
+      if (auto* button = qobject_cast<QPushButton*>(w)) {
+        QCOMPARE(button->text(), c.text);
+        // Caption and glyph side by side, with a frame's margin each side.
+        const int glyph = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+        const int needed = QFontMetrics(button->font()).horizontalAdvance(QString(c.text).remove('&')) + glyph + 8;
+        QVERIFY2(needed <= button->width(), c.name);
+      }
     }
+    // The three panels fill the window; the hour list is never shown.
+    for (const char* panel : {"Draw3D2", "Draw3D3", "Draw3D1"}) QVERIFY(child(form, panel)->isVisible());
+    QVERIFY(!child(form, "ListBoxPlanti")->isVisible());
+    for (const QPoint& p : {QPoint(2, 2), QPoint(629, 2), QPoint(2, 263), QPoint(629, 263)})
+      QVERIFY(form.childAt(p) != nullptr);
     // The headings break where the designed width breaks them on Windows.
     QCOMPARE(static_cast<QLabel*>(child(form, "Label3"))->font().pixelSize(), 16);
 
@@ -86,6 +112,53 @@ class MainFormTest : public QObject {
     QCOMPARE(language->currentText(), QString("VALENCIÁ"));
     QCOMPARE(language->itemText(0), QString("VALENCIÁ"));
     QCOMPARE(language->itemText(1), QString("CASTELLANO"));
+  }
+
+  // Enter and keypad Enter press the button that has the keyboard.
+  void enterPressesTheFocusedButton_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("keypad");
+    QTest::newRow("Return on &Salir") << "BClose" << false;
+    QTest::newRow("keypad Enter on &Salir") << "BClose" << true;
+    QTest::newRow("Return on F1 Ayuda") << "Button1" << false;
+    QTest::newRow("keypad Enter on F1 Ayuda") << "Button1" << true;
+    QTest::newRow("Return on the left Aceptar") << "BExportar" << false;
+    QTest::newRow("keypad Enter on the right Aceptar") << "BImportar" << true;
+  }
+  void enterPressesTheFocusedButton() {
+    QFETCH(QString, button);
+    QFETCH(bool, keypad);
+    writeText(exe_ / "guia.html", "x");
+    DesktopStandIn desktop;
+    QDesktopServices::setUrlHandler("file", &desktop, "open");
+    TMForm form({}, exe_);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QWidget* target = child(form, qPrintable(button));
+    target->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(target->hasFocus());
+    // The runs' first boxes, with nothing to convert.
+    ModalDriver driver;
+    if (button == "BExportar")
+      driver.then(pressKey(Qt::Key_Escape)).then(clickButton("Aceptar"));
+    if (button == "BImportar")
+      driver.then(clickButton("Aceptar")).then(pressKey(Qt::Key_Escape)).then(clickButton("Aceptar"));
+    QTest::keyClick(target, keypad ? Qt::Key_Enter : Qt::Key_Return,
+                    keypad ? Qt::KeypadModifier : Qt::NoModifier);
+    QDesktopServices::unsetUrlHandler("file");
+    VERIFY_DRIVER(driver);
+    if (button == "BClose") QVERIFY(!form.isVisible());
+    else QVERIFY(form.isVisible());
+    QCOMPARE(desktop.opened.size(), button == "Button1" ? 1 : 0);
+    if (button == "BExportar") {
+      QCOMPARE(driver.seen.size(), std::size_t{2});
+      QCOMPARE(driver.seen[0].kind, QString("file"));
+      QCOMPARE(driver.seen[1].text, QString("No existe archivo"));
+    }
+    if (button == "BImportar") {
+      QCOMPARE(driver.seen.size(), std::size_t{3});
+      QCOMPARE(driver.seen[2].text, QString("No existe archivo XML o Solución."));
+    }
   }
 
   // Host mode is exactly two parameters; the mode word, in any case, picks
@@ -138,7 +211,7 @@ class MainFormTest : public QObject {
     ModalDriver driver;
     driver.then(clickButton("Aceptar"));
     TMForm form({"importar", handle}, exe_);
-    QVERIFY(waitFor(driver));
+    VERIFY_DRIVER(driver);
     QCOMPARE(driver.seen.size(), std::size_t{1});
     QCOMPARE(driver.seen[0].title, QString("TransVelmarItaca"));
     QCOMPARE(driver.seen[0].icon, QMessageBox::Critical);
@@ -183,7 +256,7 @@ class MainFormTest : public QObject {
       QTest::mouseClick(child(form, "Button1"), Qt::LeftButton);
     }
     QDesktopServices::unsetUrlHandler("file");
-    QVERIFY(waitFor(driver));
+    VERIFY_DRIVER(driver);
     if (opened.isEmpty()) {
       QCOMPARE(desktop.opened.size(), 0);
       QCOMPARE(driver.seen.size(), std::size_t{1});
@@ -218,7 +291,7 @@ class MainFormTest : public QObject {
     ModalDriver driver;
     driver.then(clickButton("Aceptar"));
     QTest::mouseClick(child(form, "BClose"), Qt::LeftButton);
-    QVERIFY(waitFor(driver));
+    VERIFY_DRIVER(driver);
     QCOMPARE(driver.seen.size(), std::size_t{1});
     QCOMPARE(driver.seen[0].icon, QMessageBox::Critical);
     QVERIFY2(driver.seen[0].text.contains("Velmaran.ini"), qPrintable(driver.seen[0].text));

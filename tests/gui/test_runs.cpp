@@ -3,7 +3,7 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QSignalSpy>
-#include <QTextEdit>
+#include <QTextBrowser>
 #include <QtTest>
 
 #include "gui/mainform.h"
@@ -20,9 +20,17 @@ class RunsTest : public QObject {
   std::unique_ptr<QTemporaryDir> dir_;
   fs::path tables_, exe_, centre_;
 
+  static QStringList notesOf(const tvi::Report& report) {
+    QStringList notes;
+    for (const std::string& note : report.notes()) notes << qs(note);
+    return notes;
+  }
+
   // Steps that answer an import of the small centre choosing P2 in
   // Castilian, keeping to P2 ("&No") and removing G2 ("&Si").
-  static void answerImport(ModalDriver& driver, const fs::path& file) {
+  // `atTheEnd` answers the final message ("Aceptar" when empty).
+  static void answerImport(ModalDriver& driver, const fs::path& file,
+                           const std::vector<ModalDriver::Step>& atTheEnd = {}) {
     driver.then(chooseFile(file))
         .then([](QWidget* w) {
           auto* code = w->findChild<QComboBox*>("ComboBoxPlantilla");
@@ -33,8 +41,9 @@ class RunsTest : public QObject {
           return clickButton("Continuar")(w);
         })
         .then(pressKey(Qt::Key_Escape))
-        .then(pressKey(Qt::Key_Return))
-        .then(clickButton("Aceptar"));
+        .then(pressKey(Qt::Key_Return));
+    if (atTheEnd.empty()) driver.then(clickButton("Aceptar"));
+    for (const ModalDriver::Step& step : atTheEnd) driver.then(step);
   }
 
  private slots:
@@ -55,34 +64,27 @@ class RunsTest : public QObject {
     TMForm form({}, exe_);
     form.show();
     ModalDriver driver;
-    answerImport(driver, centre_);
+    QString detailsShown;
+    answerImport(driver, centre_, {clickButtonLater("Mostrar detalles"),
+                                   [&detailsShown](QWidget* w) {
+                                     auto* details = w->findChild<QTextBrowser*>();
+                                     if (details == nullptr) return false;
+                                     detailsShown = details->toPlainText();
+                                     return clickButton("Cerrar")(w);
+                                   },
+                                   clickButton("Aceptar")});
     QTest::mouseClick(form.findChild<QPushButton*>("BExportar"), Qt::LeftButton);
-    QVERIFY(waitFor(driver));
-    QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join("; ")));
+    VERIFY_DRIVER(driver);
 
     const std::vector<Seen>& seen = driver.seen;
-    QCOMPARE(seen.size(), std::size_t{5});
+    QCOMPARE(seen.size(), std::size_t{7});
     QCOMPARE(seen[0].kind, QString("file"));
     QCOMPARE(seen[0].title, QString("Archivo XML"));
     QCOMPARE(seen[1].kind, QString("chooser"));
 
     // The two questions, asked with the hourglass showing (their buttons
     // are the messages test's business).
-    const QString keepQuestion = QStringList{
-        importantLine(),
-        "Se han encontrado Datos que pueden pertenecer a varias Plantillas Horarias.",
-        "RECOMENDAMOS IMPORTAR SOLAMENTE LOS DATOS PERTENECIENTES A UNA SOLA PLANTILLA.",
-        "Si quiere Importar los Datos de todas las Plantillas Pulse el Botón \"Sí\".",
-        "Para Importar solo los Datos de la Plantilla seleccionada,Pulse el Botón \"No\".",
-        "(Recomendamos Pulsar \"No\", y trabajar solo con datos de una Plantilla.)"}
-                                     .join('\n');
-    const QString pruneQuestion = QStringList{
-        importantLine(),
-        "Existen Grupos de Clase y Profesores que NO tienen Clases en esta Plantilla.",
-        "Si quitamos estos Grupos y Profesores, No afectará al Horario.",
-        "¿Quieren quitar dichos Grupos y Profesores, del Horario que se va a Importar?."}
-                                      .join('\n');
-    for (const auto& [index, text] : {std::pair{2, keepQuestion}, std::pair{3, pruneQuestion}}) {
+    for (const auto& [index, text] : {std::pair{2, keepQuestion()}, std::pair{3, pruneQuestion()}}) {
       const Seen& q = seen[index];
       QCOMPARE(q.title, QString("Confirmación"));
       QCOMPARE(q.text, text);
@@ -94,11 +96,22 @@ class RunsTest : public QObject {
     QCOMPARE(last.title, QString("TransVelmarItaca"));
     QCOMPARE(last.text, QString("Proceso finalizado"));
     QCOMPARE(last.icon, QMessageBox::NoIcon);
-    // G2 was removed: the report has a line, offered behind a second button.
+    // G2 was removed: the report is offered behind a second button.
     QVERIFY(last.hasDetails);
-    QCOMPARE(last.buttons, (QStringList{"Aceptar", "Mostrar detalles"}));
+    QCOMPARE(last.buttons.size(), 2);
     QCOMPARE(last.defaultButton, QString("Aceptar"));
     QVERIFY(!last.busy);
+    // The details say first where the tables were written, then what was
+    // passed over.
+    QCOMPARE(seen[5].title, QString("Detalles del proceso"));
+    QVERIFY(!form.report().notes().empty());
+    QCOMPARE(detailsShown.split('\n').mid(0, int(form.report().notes().size())),
+             notesOf(form.report()));
+    QVERIFY2(detailsShown.startsWith("Tablas de Velmaran escritas en «" + qs(tables_) + "»"),
+             qPrintable(detailsShown));
+    QVERIFY2(detailsShown.contains("Grupos quitados por no tener clases (1 elemento)"),
+             qPrintable(detailsShown));
+    QCOMPARE(seen[6].text, QString("Proceso finalizado"));
 
     // What the window keeps for later runs.
     QCOMPARE(form.state().ResultadoTransformacion, 1);
@@ -129,7 +142,7 @@ class RunsTest : public QObject {
       ModalDriver driver;
       answerImport(driver, centre_);
       QTest::mouseClick(form.findChild<QPushButton*>("BExportar"), Qt::LeftButton);
-      QVERIFY(waitFor(driver));
+      VERIFY_DRIVER(driver);
     }
     const auto subjects = readTable(tables_, tvi::TableId::ASIGNOMT);
     const auto groups = readTable(tables_, tvi::TableId::GRUPOST);
@@ -145,18 +158,16 @@ class RunsTest : public QObject {
         .then(pressKey(Qt::Key_Escape))
         // The chooser left by its close box still hands back its choice.
         .then(closeBox())
+        .then(clickButtonLater("Mostrar detalles"))
         .then([&detailsShown](QWidget* w) {
-          for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
-            if (b->text() == "Mostrar detalles") QTest::mouseClick(b, Qt::LeftButton);
-          }
-          if (auto* details = w->findChild<QTextEdit*>()) {
-            if (details->isVisible()) detailsShown = details->toPlainText();
-          }
-          return clickButton("Aceptar")(w);
-        });
+          auto* details = w->findChild<QTextBrowser*>();
+          if (details == nullptr) return false;
+          detailsShown = details->toPlainText();
+          return clickButton("Cerrar")(w);
+        })
+        .then(clickButton("Aceptar"));
     QTest::mouseClick(form.findChild<QPushButton*>("BImportar"), Qt::LeftButton);
-    QVERIFY(waitFor(driver));
-    QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join("; ")));
+    VERIFY_DRIVER(driver);
 
     QCOMPARE(driver.seen[0].text,
              QString("Deberá Abrir el fichero XML de ITACA,\ndesde el cual realizó la "
@@ -166,12 +177,23 @@ class RunsTest : public QObject {
     QCOMPARE(driver.seen[2].kind, QString("chooser"));
     QCOMPARE(driver.seen[3].text, QString("Proceso finalizado"));
     QVERIFY(driver.seen[3].hasDetails);
+    QCOMPARE(driver.seen[4].title, QString("Detalles del proceso"));
+    // First the run's notes, as they stand (the file written first), then
+    // the row passed over under its kind.
+    QCOMPARE(detailsShown.split('\n').mid(0, int(form.report().notes().size())),
+             notesOf(form.report()));
+    const QString output = qs(centre_.parent_path() / "ResultadoVelmarcentro.xml");
+    QVERIFY2(detailsShown.startsWith("Archivo escrito: «" + output + "»"), qPrintable(detailsShown));
+    QVERIFY2(detailsShown.contains("Filas de SOLUC con un grupo desconocido (1 elemento)"),
+             qPrintable(detailsShown));
     QVERIFY2(detailsShown.contains("ZZZZ"), qPrintable(detailsShown));
+    // The box the details came from is answered last.
+    QCOMPARE(driver.seen[5].text, QString("Proceso finalizado"));
 
     QCOMPARE(form.state().FPlantilla, std::string("P2"));
-    const std::string output = readText(centre_.parent_path() / "ResultadoVelmarcentro.xml");
-    QVERIFY(output.find("grupo=\"G1\"") != std::string::npos);
-    QVERIFY(output.find("plantilla=\"P2\"") != std::string::npos);
+    const std::string written = readText(centre_.parent_path() / "ResultadoVelmarcentro.xml");
+    QVERIFY(written.find("grupo=\"G1\"") != std::string::npos);
+    QVERIFY(written.find("plantilla=\"P2\"") != std::string::npos);
     QCOMPARE(QApplication::overrideCursor(), nullptr);
     QVERIFY(!fs::exists(exe_ / "Velmaran.ini"));
   }
@@ -205,8 +227,7 @@ class RunsTest : public QObject {
     }
     QTest::mouseClick(form.findChild<QPushButton*>(button == 0 ? "BExportar" : "BImportar"),
                       Qt::LeftButton);
-    QVERIFY(waitFor(driver));
-    QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join("; ")));
+    VERIFY_DRIVER(driver);
     const Seen& error = driver.seen.back();
     QCOMPARE(error.title, QString("TransVelmarItaca"));
     QCOMPARE(error.icon, QMessageBox::Critical);
@@ -224,7 +245,7 @@ class RunsTest : public QObject {
     ModalDriver again;
     answerImport(again, centre_);
     QTest::mouseClick(form.findChild<QPushButton*>("BExportar"), Qt::LeftButton);
-    QVERIFY(waitFor(again));
+    VERIFY_DRIVER(again);
     QCOMPARE(again.seen.back().text, QString("Proceso finalizado"));
   }
 
@@ -255,8 +276,7 @@ class RunsTest : public QObject {
     }
     const char* button = mode == "importar" ? "BImportar" : "BExportar";
     QTest::mouseClick(form.findChild<QPushButton*>(button), Qt::LeftButton);
-    QVERIFY(waitFor(driver));
-    QVERIFY2(driver.unexpected.isEmpty(), qPrintable(driver.unexpected.join("; ")));
+    VERIFY_DRIVER(driver);
     if (missing)
       QCOMPARE(driver.seen.back().text,
                QString(mode == "importar" ? "No existe archivo XML o Solución." : "No existe archivo"));
