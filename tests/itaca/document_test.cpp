@@ -259,7 +259,10 @@ TEST(DocumentSecurity, RefusesDeclarationsInTheDocumentTypeOnEveryLoadPath) {
         {"load filtered", [&] { return Document::load(dir / "centro.xml", wanted); }},
         {"load utf-16 filtered", [&] { return Document::load(dir / "utf16.xml", wanted); }},
     };
-    for (const auto& [path, load] : paths) {
+    for (const auto& entry : paths) {
+      // Named copies: a lambda may not capture a structured binding (clang 14).
+      const std::string& path = entry.first;
+      const std::function<Document()>& load = entry.second;
       const std::string context = std::string(c.name) + ", " + path;
       if (c.says.empty()) {
         Document doc = load();
