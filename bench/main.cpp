@@ -97,10 +97,10 @@ class BenchInteraction : public tvi::Interaction {
     chooser.BitBtnContinuarClick();
     chooser.FormClose();
   }
-  Answer confirm(const std::string& text) override {
-    return text == tvi::ImportRun::allTemplatesQuestion() ? Answer::No : Answer::Si;
+  Answer confirm(const tvi::Question& question) override {
+    return question.id == tvi::Question::Id::AllTemplates ? Answer::No : Answer::Si;
   }
-  void message(const std::string&) override {}
+  void message(const tvi::Message&) override {}
   void setBusy(bool) override {}
 
  private:

@@ -46,11 +46,6 @@ struct SolucRow {
 
 namespace {
 
-constexpr const char* kAviso =
-    "Deberá Abrir el fichero XML de ITACA,\r\ndesde el cual realizó la Importación a Velmaran";
-constexpr const char* kNoExiste = "No existe archivo XML o Solución.";
-constexpr const char* kFinalizado = "Proceso finalizado";
-
 // The order in which the run opens (and closes) its tables.
 constexpr std::array<TableId, 8> kOpenOrder = {
     TableId::SOLUC,   TableId::GRUPOST,  TableId::CURSOST,    TableId::PROFT,
@@ -234,14 +229,14 @@ Outcome ExportRun::run() {
   summary_ = {};
   DocXML = Document();
 
-  ui_.message(kAviso);
+  ui_.message(Message::of(Message::Id::OpenItacaFile));
   if (auto chosen = ui_.openXmlFile()) window_.FFicheroXML = *chosen;
 
   std::error_code ec;
   const bool xmlThere =
       !window_.FFicheroXML.empty() && fs::is_regular_file(window_.FFicheroXML, ec);
   if (!xmlThere || !tableExists(window_.tablesFolder, TableId::SOLUC)) {
-    ui_.message(kNoExiste);
+    ui_.message(Message::of(Message::Id::FileOrSolutionMissing));
     if (window_.hostMode()) window_.ResultadoTransformacion = -1;
     return Outcome::MissingInput;
   }
@@ -263,7 +258,7 @@ Outcome ExportRun::run() {
                   window_.FPlantilla + ").");
 
   window_.ResultadoTransformacion = 1;
-  ui_.message(kFinalizado);
+  ui_.message(Message::of(Message::Id::Finished));
   return Outcome::Finished;
 }
 

@@ -99,18 +99,12 @@ ImportRun::ImportRun(WindowState& window, Interaction& ui, Report& report)
       ui_(ui),
       report_(report) {}
 
-const std::string& ImportRun::rehearsalDone() {
-  static const std::string text =
-      "Ensayo terminado: la importación terminaría así; no se ha modificado ninguna tabla.";
-  return text;
-}
-
 Outcome ImportRun::run() {
   report_.clear();
   if (auto chosen = ui_.openXmlFile()) window_.FFicheroXML = *chosen;
   std::error_code ec;
   if (window_.FFicheroXML.empty() || !std::filesystem::is_regular_file(window_.FFicheroXML, ec)) {
-    ui_.message("No existe archivo");
+    ui_.message(Message::of(Message::Id::FileMissing));
     if (window_.hostMode()) window_.ResultadoTransformacion = -1;
     return Outcome::MissingInput;
   }
@@ -119,11 +113,11 @@ Outcome ImportRun::run() {
   try {
     convert(replaced);
     if (rehearsal) {
-      ui_.message(rehearsalDone());
+      ui_.message(Message::of(Message::Id::RehearsalFinished));
       return Outcome::Finished;
     }
     window_.ResultadoTransformacion = 1;
-    ui_.message("Proceso finalizado");
+    ui_.message(Message::of(Message::Id::Finished));
   } catch (const Error&) {
     throw;
   } catch (const std::exception&) {

@@ -56,15 +56,6 @@ class ImportRun {
   void QuitarSinClases();
   void CrearDiasHoras();
 
-  // The questions of steps 7 and 9 exactly as confirm() receives them, so a
-  // front can tell them apart. Step 7: "&Si" takes every template, any other
-  // answer keeps to the chosen one. Step 9: "&No" removes nothing, any other
-  // answer removes the groups and teachers without classes.
-  static const std::string& allTemplatesQuestion();
-  static const std::string& pruneQuestion();
-  // What a rehearsal says where a run says "Proceso finalizado".
-  static const std::string& rehearsalDone();
-
   // A rehearsal: the whole run (every check, every question, the ten
   // steps) in a scratch folder of the system's temporary folder, removed
   // at the end; the tables folder is neither created, locked nor written,

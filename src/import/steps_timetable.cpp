@@ -21,34 +21,6 @@ using steps::stepTable;
 
 namespace {
 
-std::string importanteLine() {
-  return std::string(23, ' ') + "!!! I M P O R T A N T E !!!" + std::string(25, ' ');
-}
-
-}  // namespace
-
-const std::string& ImportRun::allTemplatesQuestion() {
-  static const std::string text =
-      importanteLine() + "\r\n" +
-      "Se han encontrado Datos que pueden pertenecer a varias Plantillas Horarias.\r\n"
-      "RECOMENDAMOS IMPORTAR SOLAMENTE LOS DATOS PERTENECIENTES A UNA SOLA PLANTILLA.\r\n"
-      "Si quiere Importar los Datos de todas las Plantillas Pulse el Botón \"Sí\".\r\n"
-      "Para Importar solo los Datos de la Plantilla seleccionada,Pulse el Botón \"No\".\r\n"
-      "(Recomendamos Pulsar \"No\", y trabajar solo con datos de una Plantilla.)";
-  return text;
-}
-
-const std::string& ImportRun::pruneQuestion() {
-  static const std::string text =
-      importanteLine() + "\r\n" +
-      "Existen Grupos de Clase y Profesores que NO tienen Clases en esta Plantilla.\r\n"
-      "Si quitamos estos Grupos y Profesores, No afectará al Horario.\r\n"
-      "¿Quieren quitar dichos Grupos y Profesores, del Horario que se va a Importar?.";
-  return text;
-}
-
-namespace {
-
 constexpr const char* kClassKey = "CLAVE;CLAVECURSO;ASIG_ITACA";
 constexpr const char* kClassTeacherKey = "CLAVE;CLAVECURSO;ASIG_ITACA;CPROF";
 
@@ -147,7 +119,7 @@ void ImportRun::TransformarHorariosGrupo() {
   SoloUnaPlantilla = false;
   const auto sessions = DocXML.select("/centro/horarios_grupo/horario_grupo");
   if (sessions.empty()) return;
-  if (ui_.confirm(allTemplatesQuestion()) == Interaction::Answer::Si) return;
+  if (ui_.confirm(Question::of(Question::Id::AllTemplates)) == Interaction::Answer::Si) return;
   SoloUnaPlantilla = true;
 
   auto asig = stepTable(folder, TableId::ASIGT);
@@ -345,7 +317,7 @@ void ImportRun::QuitarSinClases() {
   bool groupWithoutClasses = false;
   for (grupos->first(); !grupos->eof() && !groupWithoutClasses; grupos->next())
     groupWithoutClasses = !asig->locate("CGRUP", grupos->asString("ABREV"));
-  if (groupWithoutClasses && ui_.confirm(pruneQuestion()) == Interaction::Answer::No) {
+  if (groupWithoutClasses && ui_.confirm(Question::of(Question::Id::PruneUnused)) == Interaction::Answer::No) {
     grupos->close();
     prof->close();
     asig->close();

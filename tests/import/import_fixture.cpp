@@ -112,10 +112,10 @@ void ScriptedInteraction::showChooser(tvi::ChooserModel& chooser) {
   chooser.FormClose();
 }
 
-tvi::Interaction::Answer ScriptedInteraction::confirm(const std::string& text) {
-  asked.push_back(text);
+tvi::Interaction::Answer ScriptedInteraction::confirm(const tvi::Question& question) {
+  asked.push_back(question.text);
   if (answers.empty()) {
-    ADD_FAILURE() << "unexpected question:\n" << text;
+    ADD_FAILURE() << "unexpected question:\n" << question.text;
     return Answer::No;
   }
   Answer a = answers.front();
@@ -123,7 +123,7 @@ tvi::Interaction::Answer ScriptedInteraction::confirm(const std::string& text) {
   return a;
 }
 
-void ScriptedInteraction::message(const std::string& text) { messages.push_back(text); }
+void ScriptedInteraction::message(const tvi::Message& message) { messages.push_back(message.text); }
 
 StepsFixture::StepsFixture() {
   window.tablesFolder = tables();

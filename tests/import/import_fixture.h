@@ -89,8 +89,8 @@ class ScriptedInteraction : public tvi::Interaction {
 
   std::optional<fs::path> openXmlFile() override;
   void showChooser(tvi::ChooserModel& chooser) override;
-  Answer confirm(const std::string& text) override;
-  void message(const std::string& text) override;
+  Answer confirm(const tvi::Question& question) override;
+  void message(const tvi::Message& message) override;
   void setBusy(bool busy) override { busyCalls.push_back(busy); }
 };
 

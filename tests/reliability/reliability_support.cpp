@@ -54,9 +54,9 @@ void SteadyPerson::showChooser(tvi::ChooserModel& chooser) {
   chooser.FormClose();
 }
 
-tvi::Interaction::Answer SteadyPerson::confirm(const std::string& text) {
-  asked.push_back(text);
-  return text == tvi::ImportRun::pruneQuestion() ? Answer::Si : Answer::No;
+tvi::Interaction::Answer SteadyPerson::confirm(const tvi::Question& question) {
+  asked.push_back(question.text);
+  return question.id == tvi::Question::Id::PruneUnused ? Answer::Si : Answer::No;
 }
 
 namespace {
