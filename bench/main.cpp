@@ -93,7 +93,6 @@ class BenchInteraction : public tvi::Interaction {
   std::optional<fs::path> openXmlFile() override { return file_; }
   void showChooser(tvi::ChooserModel& chooser) override {
     chooser.FormActivate();
-    if (!chooser.lastError.empty()) throw tvi::Error(chooser.lastError);
     chooser.BitBtnContinuarClick();
     chooser.FormClose();
   }

@@ -194,9 +194,8 @@ class CliInteraction : public Interaction {
 
   void showChooser(ChooserModel& chooser) override {
     chooser.FormActivate();
-    if (!chooser.lastError.empty()) throw Error(chooser.lastError);
     chooser_shown_ = true;
-    const bool exportMode = chooser.tag() == 2;
+    const bool exportMode = chooser.mode() == ChooserMode::Export;
     if (o_.templateCode) {
       if (!contains(chooser.codes, *o_.templateCode))
         throw UsageError{UsageError::Id::TemplateNotInFile,
@@ -213,7 +212,6 @@ class CliInteraction : public Interaction {
                            listingWithDescriptions(chooser)};
     }
     chooser.ComboBoxPlantillaChange();
-    if (!chooser.lastError.empty()) throw Error(chooser.lastError);
     chooser.BitBtnContinuarClick();
     chooser.FormClose();
   }
@@ -336,15 +334,13 @@ int commandExport(const Options& o, std::ostream& out, std::ostream& err) {
 int commandTemplates(const Options& o, std::ostream& out) {
   const fs::path file = o.positional[0];
   if (!fs::exists(file)) throw MissingFile(Message::of(Message::Id::FileMissing).text);
-  ChooserModel chooser(0, languageText(o.language), file, {});
+  ChooserModel chooser(ChooserMode::Import, languageText(o.language), file, {});
   chooser.FormActivate();
-  if (!chooser.lastError.empty()) throw Error(chooser.lastError);
   const auto codes = chooser.codes;
   for (const auto& code : codes) {
     chooser.codeText = code;
     chooser.hours.clear();
     chooser.ComboBoxPlantillaChange();
-    if (!chooser.lastError.empty()) throw Error(chooser.lastError);
     out << "Plantilla " << code << "\n"
         << "  Turno: " << chooser.labelTurno << "\n"
         << "  Horario: " << chooser.labelNombre << "\n"

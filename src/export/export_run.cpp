@@ -265,7 +265,8 @@ Outcome ExportRun::run() {
 void ExportRun::exportDocument() {
   std::optional<Document> loaded;
   {
-    ChooserModel chooser(2, window_.language, window_.FFicheroXML, window_.tablesFolder);
+    ChooserModel chooser(ChooserMode::Export, window_.language, window_.FFicheroXML,
+                         window_.tablesFolder);
     ui_.showChooser(chooser);
     window_.FPlantilla = chooser.FPlantilla;
     window_.ListBoxPlanti = chooser.hours;

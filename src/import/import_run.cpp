@@ -238,7 +238,7 @@ void ImportRun::settleTemplate() {
                 "importar. " + kCheckItacaFile + " " + kNoTableChanged);
 
   window_.FPlantilla.clear();
-  ChooserModel chooser(0, window_.language, window_.FFicheroXML, folder);
+  ChooserModel chooser(ChooserMode::Import, window_.language, window_.FFicheroXML, folder);
   chooser.useDocument(DocXML);  // the file is loaded already: not parsed twice
   ui_.showChooser(chooser);
   window_.FPlantilla = chooser.FPlantilla;

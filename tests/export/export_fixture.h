@@ -33,7 +33,7 @@ class ScriptedUi : public tvi::Interaction {
   std::vector<std::string> questions;
   std::vector<bool> busyCalls;
   int choosersShown = 0;
-  std::string chooserError;  // the chooser's lastError after activation
+  std::string chooserError;  // the activation's failure, if any
 
   std::optional<std::filesystem::path> openXmlFile() override { return file; }
   void showChooser(tvi::ChooserModel& chooser) override;

@@ -102,7 +102,7 @@ std::optional<fs::path> ScriptedInteraction::openXmlFile() {
 
 void ScriptedInteraction::showChooser(tvi::ChooserModel& chooser) {
   ++choosersShown;
-  chooserTag = chooser.tag();
+  chooserTag = static_cast<int>(chooser.mode());
   if (chooserScript) {
     chooserScript(chooser);
     return;
