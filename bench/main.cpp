@@ -40,10 +40,10 @@
 #include "common/report.h"
 #include "export/export_run.h"
 #include "gencentre/generator.h"
-#include "import/chooser.h"
 #include "import/import_run.h"
 #include "solver/solver.h"
 #include "tables/catalogue.h"
+#include "template/chooser.h"
 
 namespace fs = std::filesystem;
 using tvibench::ChildResult;

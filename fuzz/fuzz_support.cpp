@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "import/chooser.h"
 #include "import/import_run.h"
+#include "template/chooser.h"
 
 namespace tvifuzz {
 

@@ -15,13 +15,13 @@
 #include "common/report.h"
 #include "common/text.h"
 #include "export/export_run.h"
-#include "import/chooser.h"
 #include "import/import_run.h"
 #include "import/kept_sets.h"
 #include "itaca/atomic_file.h"
 #include "itaca/document.h"
 #include "tables/catalogue.h"
 #include "tables/table.h"
+#include "template/chooser.h"
 
 namespace fs = std::filesystem;
 

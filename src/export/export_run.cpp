@@ -9,16 +9,16 @@
 #include <utility>
 #include <vector>
 
+#include "app/unexpected_failure.h"
 #include "common/error.h"
 #include "common/text.h"
 #include "export/full_codes.h"
 #include "export/local_time.h"
-#include "import/chooser.h"
-#include "import/dias_horas.h"
-#include "import/unexpected_failure.h"
 #include "itaca/collections.h"
 #include "tables/catalogue.h"
 #include "tables/table.h"
+#include "template/chooser.h"
+#include "template/dias_horas.h"
 
 namespace tvi {
 namespace fs = std::filesystem;

@@ -15,7 +15,7 @@
 #include "gui/look.h"
 #include "gui/messages.h"
 #include "gui/qt_text.h"
-#include "import/chooser.h"
+#include "template/chooser.h"
 
 namespace tvi::gui {
 

@@ -5,16 +5,16 @@
 #include <random>
 #include <system_error>
 
+#include "app/unexpected_failure.h"
 #include "common/error.h"
-#include "import/chooser.h"
-#include "import/dias_horas.h"
 #include "import/kept_sets.h"
 #include "import/staging.h"
-#include "import/unexpected_failure.h"
 #include "itaca/atomic_file.h"
 #include "itaca/collections.h"
 #include "tables/catalogue.h"
 #include "tables/table.h"
+#include "template/chooser.h"
+#include "template/dias_horas.h"
 
 namespace tvi {
 

@@ -5,8 +5,8 @@
 
 #include <pugixml.hpp>
 
-#include "import/chooser.h"
 #include "itaca/document.h"
+#include "template/chooser.h"
 
 namespace tvitest {
 

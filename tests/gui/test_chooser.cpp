@@ -8,8 +8,8 @@
 #include "app/window_state.h"
 #include "gui/plantihoras.h"
 #include "gui_test_support.h"
-#include "import/chooser.h"
-#include "import/dias_horas.h"
+#include "template/chooser.h"
+#include "template/dias_horas.h"
 
 using namespace guitest;
 using tvi::gui::TPlantillas;

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "import/chooser.h"
 #include "import/import_fixture.h"
 #include "itaca/document.h"
+#include "template/chooser.h"
 
 using namespace importtest;
 

@@ -6,10 +6,10 @@
 
 #include "common/error.h"
 #include "common/text.h"
-#include "import/chooser.h"
-#include "import/dias_horas.h"
 #include "import/import_fixture.h"
 #include "tables/table.h"
+#include "template/chooser.h"
+#include "template/dias_horas.h"
 
 using namespace importtest;
 

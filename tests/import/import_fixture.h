@@ -16,10 +16,10 @@
 #include "app/interaction.h"
 #include "app/window_state.h"
 #include "common/report.h"
-#include "import/chooser.h"
 #include "import/import_run.h"
 #include "support/test_support.h"
 #include "tables/catalogue.h"
+#include "template/chooser.h"
 
 namespace importtest {
 

@@ -17,9 +17,9 @@
 
 #include "common/error.h"
 #include "export/export_run.h"
-#include "import/chooser.h"
 #include "import/import_run.h"
 #include "solver/solver.h"
+#include "template/chooser.h"
 
 namespace reliability {
 

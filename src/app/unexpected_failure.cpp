@@ -1,4 +1,4 @@
-#include "import/unexpected_failure.h"
+#include "app/unexpected_failure.h"
 
 #include <exception>
 #include <new>

@@ -1,4 +1,4 @@
-#include "import/chooser.h"
+#include "template/chooser.h"
 
 #include <algorithm>
 
