@@ -4,6 +4,7 @@
 #include <new>
 
 #include "common/error.h"
+#include "common/text.h"
 #include "itaca/atomic_file.h"
 
 namespace tvi {

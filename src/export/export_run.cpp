@@ -11,9 +11,9 @@
 
 #include "app/unexpected_failure.h"
 #include "common/error.h"
+#include "common/local_time.h"
 #include "common/text.h"
 #include "export/full_codes.h"
-#include "export/local_time.h"
 #include "itaca/collections.h"
 #include "tables/catalogue.h"
 #include "tables/table.h"

@@ -31,8 +31,6 @@ bool hasAttribute(const pugi::xml_node& node, const char* name) {
   return static_cast<bool>(node.attribute(name));
 }
 
-constexpr const char* kNoTableChanged = "No se ha modificado ninguna tabla.";
-
 // A refusal before any table is touched, saying so.
 Error withNoTableChanged(const Error& e) {
   return Error(std::string(e.what()) + " " + kNoTableChanged);
