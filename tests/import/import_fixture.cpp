@@ -128,26 +128,35 @@ void ScriptedInteraction::message(const tvi::Message& message) { messages.push_b
 StepsFixture::StepsFixture() {
   window.tablesFolder = tables();
   fs::create_directories(tables());
-  run = std::make_unique<tvi::ImportRun>(window, ui, report);
 }
 
 void StepsFixture::load(const std::string& xml, const std::string& plantilla,
                         const std::string& turno) {
   window.FPlantilla = plantilla;
   window.FTurno = turno;
-  run->DocXML = tvi::Document::parse(xml);
+  doc = tvi::Document::parse(xml);
+}
+
+tvi::ImportContext StepsFixture::context() {
+  return {doc, tables(), window.FPlantilla, window.FTurno, window.language,
+          window.ListBoxPlanti, report};
 }
 
 void StepsFixture::runSteps(int upTo) {
-  using Step = void (tvi::ImportRun::*)();
-  static const Step kSteps[] = {
-      &tvi::ImportRun::TransformarContenidos,  &tvi::ImportRun::TransformarOcupaciones,
-      &tvi::ImportRun::TransformarDocentes,    &tvi::ImportRun::TransformarAulas,
-      &tvi::ImportRun::TransformarCursosGrupos, &tvi::ImportRun::CrearAsignaciones,
-      &tvi::ImportRun::TransformarHorariosGrupo, &tvi::ImportRun::TransformarHorariosOcupaciones,
-      &tvi::ImportRun::QuitarSinClases,        &tvi::ImportRun::CrearDiasHoras,
+  const tvi::ImportContext c = context();
+  const std::function<void()> steps[] = {
+      [&] { given = tvi::TransformarContenidos(c); },
+      [&] { tvi::TransformarOcupaciones(c, given); },
+      [&] { tvi::TransformarDocentes(c); },
+      [&] { tvi::TransformarAulas(c); },
+      [&] { tvi::TransformarCursosGrupos(c); },
+      [&] { tvi::CrearAsignaciones(c); },
+      [&] { soloUnaPlantilla = tvi::TransformarHorariosGrupo(c, ui); },
+      [&] { tvi::TransformarHorariosOcupaciones(c, soloUnaPlantilla); },
+      [&] { tvi::QuitarSinClases(c, soloUnaPlantilla, ui); },
+      [&] { tvi::CrearDiasHoras(c); },
   };
-  for (int i = 0; i < upTo; ++i) ((*run).*kSteps[i])();
+  for (int i = 0; i < upTo; ++i) steps[i]();
 }
 
 std::vector<std::string> StepsFixture::reportKinds() const {
