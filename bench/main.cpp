@@ -40,10 +40,10 @@
 #include "common/report.h"
 #include "export/export_run.h"
 #include "gencentre/generator.h"
-#include "import/chooser.h"
 #include "import/import_run.h"
 #include "solver/solver.h"
 #include "tables/catalogue.h"
+#include "template/chooser.h"
 
 namespace fs = std::filesystem;
 using tvibench::ChildResult;
@@ -93,14 +93,13 @@ class BenchInteraction : public tvi::Interaction {
   std::optional<fs::path> openXmlFile() override { return file_; }
   void showChooser(tvi::ChooserModel& chooser) override {
     chooser.FormActivate();
-    if (!chooser.lastError.empty()) throw tvi::Error(chooser.lastError);
     chooser.BitBtnContinuarClick();
     chooser.FormClose();
   }
-  Answer confirm(const std::string& text) override {
-    return text == tvi::ImportRun::allTemplatesQuestion() ? Answer::No : Answer::Si;
+  Answer confirm(const tvi::Question& question) override {
+    return question.id == tvi::Question::Id::AllTemplates ? Answer::No : Answer::Si;
   }
-  void message(const std::string&) override {}
+  void message(const tvi::Message&) override {}
   void setBusy(bool) override {}
 
  private:

@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "import/chooser.h"
 #include "import/import_run.h"
+#include "template/chooser.h"
 
 namespace tvifuzz {
 
@@ -74,8 +74,8 @@ void SteadyPerson::showChooser(tvi::ChooserModel& chooser) {
   chooser.FormClose();
 }
 
-tvi::Interaction::Answer SteadyPerson::confirm(const std::string& text) {
-  return text == tvi::ImportRun::pruneQuestion() ? answer9 : answer7;
+tvi::Interaction::Answer SteadyPerson::confirm(const tvi::Question& question) {
+  return question.id == tvi::Question::Id::PruneUnused ? answer9 : answer7;
 }
 
 fs::path smallCentre() { return fs::path(TVI_SOURCE_DIR) / "fuzz" / "centres" / "centro_pequeno.xml"; }

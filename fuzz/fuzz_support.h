@@ -46,8 +46,8 @@ class SteadyPerson : public tvi::Interaction {
 
   std::optional<fs::path> openXmlFile() override { return file; }
   void showChooser(tvi::ChooserModel& chooser) override;
-  Answer confirm(const std::string& text) override;
-  void message(const std::string&) override {}
+  Answer confirm(const tvi::Question& question) override;
+  void message(const tvi::Message&) override {}
   void setBusy(bool) override {}
 };
 

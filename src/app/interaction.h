@@ -1,7 +1,12 @@
 #pragma once
 // Everything a run asks of a person goes through this interface, so the
 // window, the command line and the tests drive exactly the same code.
-// Texts are UTF-8.
+//
+// Questions and messages travel by identity, with the system's text beside
+// it: a front decides what to do by `id` and shows `text` as it stands.
+// Each text is written once, in interaction.cpp; no front compares texts,
+// so rewording one changes nothing but what is shown. Texts are UTF-8,
+// lines broken by "\r\n".
 
 #include <filesystem>
 #include <optional>
@@ -10,6 +15,42 @@
 namespace tvi {
 
 class ChooserModel;
+
+// A question of the import, put in the box "Confirmación".
+struct Question {
+  enum class Id {
+    // Sessions of several templates found: "&Si" imports the group
+    // timetables of every template, any other answer the chosen one's only.
+    AllTemplates,
+    // Groups and teachers without classes in the template: "&No" keeps
+    // them, any other answer removes them.
+    PruneUnused,
+  };
+  Id id;
+  std::string text;
+
+  // The question as the runs ask it.
+  static Question of(Id id);
+};
+
+// A plain message of a run, or the failure that ended one.
+struct Message {
+  enum class Id {
+    Finished,               // "Proceso finalizado": the run wrote its result
+    RehearsalFinished,      // a rehearsal's end, said where Finished would be
+    FileMissing,            // the import's file is not there
+    FileOrSolutionMissing,  // the export's file or SOLUC is not there
+    OpenItacaFile,          // the export's opening notice: which file to pick
+    Failure,                // a run failed; the text is the failure's own
+  };
+  Id id;
+  std::string text;
+
+  // The message as the runs show it; not for Failure, which has no text of
+  // its own.
+  static Message of(Id id);
+  static Message failure(std::string text) { return {Id::Failure, std::move(text)}; }
+};
 
 class Interaction {
  public:
@@ -28,10 +69,12 @@ class Interaction {
   // A question in the box "Confirmación" with the buttons "&Si" (default)
   // and "&No" (Escape). Closed is the answer of a box closed otherwise.
   enum class Answer { Si, No, Closed };
-  virtual Answer confirm(const std::string& text) = 0;
+  virtual Answer confirm(const Question& question) = 0;
 
-  // A plain message box with the application title and "Aceptar".
-  virtual void message(const std::string& text) = 0;
+  // A plain message box with the application title and "Aceptar". The runs
+  // never send Failure: they throw, and a front may show what it caught
+  // through here.
+  virtual void message(const Message& message) = 0;
 
   // The hourglass cursor on or off.
   virtual void setBusy(bool busy) = 0;

@@ -15,13 +15,13 @@
 #include "common/report.h"
 #include "common/text.h"
 #include "export/export_run.h"
-#include "import/chooser.h"
 #include "import/import_run.h"
 #include "import/kept_sets.h"
 #include "itaca/atomic_file.h"
 #include "itaca/document.h"
 #include "tables/catalogue.h"
 #include "tables/table.h"
+#include "template/chooser.h"
 
 namespace fs = std::filesystem;
 
@@ -63,7 +63,27 @@ constexpr std::size_t kItemsPerKind = 20;
 // A mistake in how the program was called; the message goes to stderr and
 // the program exits with status 2.
 struct UsageError {
+  enum class Id {
+    NoCommand,
+    UnknownCommand,
+    UnknownOption,
+    MissingValue,
+    ValueNotTaken,      // a value given to an option without one
+    ArgumentCount,      // positional arguments other than the command takes
+    CopyNumber,         // restore's N is not a number from 1
+    NoSuchCopy,
+    TemplateNotInFile,  // --template names none of the file's
+    TemplateNotGiven,   // the file has several and --template is missing
+    TemplateDiffers,    // the file's only template is not --template's
+  };
+  Id id;
   std::string message;
+
+  // The two mistakes of choosing among the file's templates say which
+  // there are; the usage would only bury that list.
+  bool followedByUsage() const {
+    return id != Id::TemplateNotInFile && id != Id::TemplateNotGiven;
+  }
 };
 
 struct Options {
@@ -97,10 +117,11 @@ bool takesValue(const std::string& option) {
 
 Options parse(const std::vector<std::string>& args) {
   Options o;
-  if (args.empty()) throw UsageError{"falta la orden"};
+  if (args.empty()) throw UsageError{UsageError::Id::NoCommand, "falta la orden"};
   o.command = args[0];
   auto accepted = acceptedOptions().find(o.command);
-  if (accepted == acceptedOptions().end()) throw UsageError{"orden desconocida: " + o.command};
+  if (accepted == acceptedOptions().end())
+    throw UsageError{UsageError::Id::UnknownCommand, "orden desconocida: " + o.command};
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a.rfind("--", 0) != 0) {
@@ -116,10 +137,12 @@ Options parse(const std::vector<std::string>& args) {
     }
     const auto& allowed = accepted->second;
     if (std::find(allowed.begin(), allowed.end(), name) == allowed.end())
-      throw UsageError{"opción desconocida para " + o.command + ": " + name};
+      throw UsageError{UsageError::Id::UnknownOption,
+                       "opción desconocida para " + o.command + ": " + name};
     if (takesValue(name)) {
       if (!inlineValue) {
-        if (i + 1 >= args.size()) throw UsageError{"falta el valor de " + name};
+        if (i + 1 >= args.size())
+          throw UsageError{UsageError::Id::MissingValue, "falta el valor de " + name};
         value = args[++i];
       }
       if (name == "--tables") o.tables = value;
@@ -127,7 +150,7 @@ Options parse(const std::vector<std::string>& args) {
       else if (name == "--language") o.language = value;
       else if (name == "--report") o.report = value;
     } else {
-      if (inlineValue) throw UsageError{name + " no lleva valor"};
+      if (inlineValue) throw UsageError{UsageError::Id::ValueNotTaken, name + " no lleva valor"};
       if (name == "--all-templates") o.allTemplates = true;
       else if (name == "--list") o.list = true;
       else if (name == "--dry-run") o.dryRun = true;
@@ -136,13 +159,15 @@ Options parse(const std::vector<std::string>& args) {
   }
   if (o.command == "restore") {
     if (o.positional.size() > (o.list ? 0u : 1u))
-      throw UsageError{o.list ? "restore --list no lleva número de copia"
+      throw UsageError{UsageError::Id::ArgumentCount,
+                       o.list ? "restore --list no lleva número de copia"
                               : "restore lleva como mucho un número de copia"};
     return o;
   }
   if (o.positional.size() != 1)
-    throw UsageError{o.command + " necesita exactamente un " +
-                     (o.command == "show" ? "nombre de tabla o fichero" : "fichero XML")};
+    throw UsageError{UsageError::Id::ArgumentCount,
+                     o.command + " necesita exactamente un " +
+                         (o.command == "show" ? "nombre de tabla o fichero" : "fichero XML")};
   return o;
 }
 
@@ -169,48 +194,51 @@ class CliInteraction : public Interaction {
 
   void showChooser(ChooserModel& chooser) override {
     chooser.FormActivate();
-    if (!chooser.lastError.empty()) throw Error(chooser.lastError);
     chooser_shown_ = true;
-    const bool exportMode = chooser.tag() == 2;
+    const bool exportMode = chooser.mode() == ChooserMode::Export;
     if (o_.templateCode) {
       if (!contains(chooser.codes, *o_.templateCode))
-        throw UsageError{"la plantilla " + *o_.templateCode + " no está en el archivo.\n" +
-                         listingWithDescriptions(chooser)};
+        throw UsageError{UsageError::Id::TemplateNotInFile,
+                         "la plantilla " + *o_.templateCode + " no está en el archivo.\n" +
+                             listingWithDescriptions(chooser)};
       chooser.codeText = *o_.templateCode;
     } else if (exportMode && contains(chooser.codes, chooser.codeText)) {
       // The template the slot table was built with, as the dialog proposes.
     } else if (exportMode && chooser.codes.size() == 1) {
       chooser.codeText = chooser.codes.front();
     } else {
-      throw UsageError{"el archivo tiene varias plantillas: indique una con --template.\n" +
-                       listingWithDescriptions(chooser)};
+      throw UsageError{UsageError::Id::TemplateNotGiven,
+                       "el archivo tiene varias plantillas: indique una con --template.\n" +
+                           listingWithDescriptions(chooser)};
     }
     chooser.ComboBoxPlantillaChange();
-    if (!chooser.lastError.empty()) throw Error(chooser.lastError);
     chooser.BitBtnContinuarClick();
     chooser.FormClose();
   }
 
-  Answer confirm(const std::string& text) override {
-    // Two questions: whether to take every template (step of the group
-    // timetables) and whether to remove groups and teachers without classes.
-    if (text == ImportRun::pruneQuestion())
-      return o_.keepUnused ? Answer::No : Answer::Si;
-    return o_.allTemplates ? Answer::Si : Answer::No;
+  Answer confirm(const Question& question) override {
+    switch (question.id) {
+      case Question::Id::AllTemplates:
+        return o_.allTemplates ? Answer::Si : Answer::No;
+      case Question::Id::PruneUnused:
+        return o_.keepUnused ? Answer::No : Answer::Si;
+    }
+    return Answer::Closed;
   }
 
-  void message(const std::string& text) override {
+  void message(const Message& message) override {
     // The export's opening notice asks for the file; the command line was
     // already given it.
-    if (text.rfind("Deberá Abrir el fichero XML", 0) == 0) return;
-    messages_.push_back(text);
+    if (message.id == Message::Id::OpenItacaFile) return;
+    messages_.push_back(message.text);
   }
   void setBusy(bool) override {}
 
   void templateSettled(const std::string& code) override {
     if (o_.templateCode && !chooser_shown_ && code != *o_.templateCode)
-      throw UsageError{"el archivo tiene una sola plantilla, " + code +
-                       ", distinta de la indicada (" + *o_.templateCode + ")."};
+      throw UsageError{UsageError::Id::TemplateDiffers,
+                       "el archivo tiene una sola plantilla, " + code +
+                           ", distinta de la indicada (" + *o_.templateCode + ")."};
   }
 
   const std::vector<std::string>& messages() const { return messages_; }
@@ -305,16 +333,14 @@ int commandExport(const Options& o, std::ostream& out, std::ostream& err) {
 // would show them.
 int commandTemplates(const Options& o, std::ostream& out) {
   const fs::path file = o.positional[0];
-  if (!fs::exists(file)) throw MissingFile("No existe archivo");
-  ChooserModel chooser(0, languageText(o.language), file, {});
+  if (!fs::exists(file)) throw MissingFile(Message::of(Message::Id::FileMissing).text);
+  ChooserModel chooser(ChooserMode::Import, languageText(o.language), file, {});
   chooser.FormActivate();
-  if (!chooser.lastError.empty()) throw Error(chooser.lastError);
   const auto codes = chooser.codes;
   for (const auto& code : codes) {
     chooser.codeText = code;
     chooser.hours.clear();
     chooser.ComboBoxPlantillaChange();
-    if (!chooser.lastError.empty()) throw Error(chooser.lastError);
     out << "Plantilla " << code << "\n"
         << "  Turno: " << chooser.labelTurno << "\n"
         << "  Horario: " << chooser.labelNombre << "\n"
@@ -375,7 +401,7 @@ int commandRestore(const Options& o, std::ostream& out, std::ostream& err) {
     if (n.empty() || n.size() > 4 || !std::all_of(n.begin(), n.end(), [](char c) {
           return c >= '0' && c <= '9';
         }) || std::stoul(n) == 0)
-      throw UsageError{"el número de copia debe ser 1 o más: " + n};
+      throw UsageError{UsageError::Id::CopyNumber, "el número de copia debe ser 1 o más: " + n};
     number = std::stoul(n);
   }
   std::vector<KeptSet> sets = listKeptSets(tables);
@@ -398,8 +424,9 @@ int commandRestore(const Options& o, std::ostream& out, std::ostream& err) {
     return kOk;
   }
   if (number > sets.size())
-    throw UsageError{"no hay copia " + std::to_string(number) + ": hay " +
-                     std::to_string(sets.size()) + " (véase transvelmar restore --list)"};
+    throw UsageError{UsageError::Id::NoSuchCopy,
+                     "no hay copia " + std::to_string(number) + ": hay " +
+                         std::to_string(sets.size()) + " (véase transvelmar restore --list)"};
   const KeptSet& set = sets[number - 1];
   const auto kept = restoreKeptSet(tables, set);
   out << "Restauradas en " << displayPath(tables) << " las tablas de la copia " << set.name << " ("
@@ -432,7 +459,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     return commandExport(o, out, err);
   } catch (const UsageError& e) {
     err << "transvelmar: " << e.message << "\n";
-    if (e.message.find("Plantillas del archivo") == std::string::npos) err << kUsageText;
+    if (e.followedByUsage()) err << kUsageText;
     return kUsage;
   } catch (const MissingFile& e) {
     err << e.what() << "\n";

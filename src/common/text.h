@@ -7,10 +7,14 @@
 // a value is its first four bytes.
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace tvi {
+
+// A path as UTF-8 text, for messages.
+std::string displayPath(const std::filesystem::path& path);
 
 // Removes leading and trailing characters with codes 0 to 32.
 std::string trimmed(std::string_view text);

@@ -9,16 +9,16 @@
 #include <utility>
 #include <vector>
 
+#include "app/unexpected_failure.h"
 #include "common/error.h"
+#include "common/local_time.h"
 #include "common/text.h"
 #include "export/full_codes.h"
-#include "export/local_time.h"
-#include "import/chooser.h"
-#include "import/dias_horas.h"
-#include "import/unexpected_failure.h"
 #include "itaca/collections.h"
 #include "tables/catalogue.h"
 #include "tables/table.h"
+#include "template/chooser.h"
+#include "template/dias_horas.h"
 
 namespace tvi {
 namespace fs = std::filesystem;
@@ -45,11 +45,6 @@ struct SolucRow {
 };
 
 namespace {
-
-constexpr const char* kAviso =
-    "Deberá Abrir el fichero XML de ITACA,\r\ndesde el cual realizó la Importación a Velmaran";
-constexpr const char* kNoExiste = "No existe archivo XML o Solución.";
-constexpr const char* kFinalizado = "Proceso finalizado";
 
 // The order in which the run opens (and closes) its tables.
 constexpr std::array<TableId, 8> kOpenOrder = {
@@ -234,14 +229,14 @@ Outcome ExportRun::run() {
   summary_ = {};
   DocXML = Document();
 
-  ui_.message(kAviso);
+  ui_.message(Message::of(Message::Id::OpenItacaFile));
   if (auto chosen = ui_.openXmlFile()) window_.FFicheroXML = *chosen;
 
   std::error_code ec;
   const bool xmlThere =
       !window_.FFicheroXML.empty() && fs::is_regular_file(window_.FFicheroXML, ec);
   if (!xmlThere || !tableExists(window_.tablesFolder, TableId::SOLUC)) {
-    ui_.message(kNoExiste);
+    ui_.message(Message::of(Message::Id::FileOrSolutionMissing));
     if (window_.hostMode()) window_.ResultadoTransformacion = -1;
     return Outcome::MissingInput;
   }
@@ -263,14 +258,15 @@ Outcome ExportRun::run() {
                   window_.FPlantilla + ").");
 
   window_.ResultadoTransformacion = 1;
-  ui_.message(kFinalizado);
+  ui_.message(Message::of(Message::Id::Finished));
   return Outcome::Finished;
 }
 
 void ExportRun::exportDocument() {
   std::optional<Document> loaded;
   {
-    ChooserModel chooser(2, window_.language, window_.FFicheroXML, window_.tablesFolder);
+    ChooserModel chooser(ChooserMode::Export, window_.language, window_.FFicheroXML,
+                         window_.tablesFolder);
     ui_.showChooser(chooser);
     window_.FPlantilla = chooser.FPlantilla;
     window_.ListBoxPlanti = chooser.hours;

@@ -91,6 +91,12 @@ class ExportRun {
   };
   const Summary& summary() const { return summary_; }
 
+  // Whether the run holds its tables open; never once run() has returned,
+  // whichever way.
+  bool tablesOpen() const;
+
+ private:
+  struct Tables;
   // The two passes. Each walks SOLUC from its first row and appends one
   // record per usable row of its kind to `collection` ("horarios_grupo",
   // "horarios_ocupaciones"): class rows are those whose ASIG differs from
@@ -104,12 +110,7 @@ class ExportRun {
   // opening closes those opened before it.
   void openTables();
   void closeTables();
-  bool tablesOpen() const;
 
-  Document DocXML;
-
- private:
-  struct Tables;
   // Everything from the chooser to the saved output.
   void exportDocument();
   void buildDocument();
@@ -122,6 +123,7 @@ class ExportRun {
   WindowState& window_;
   Interaction& ui_;
   Report& report_;
+  Document DocXML;
   std::filesystem::path output_;
   Summary summary_;
   std::unique_ptr<Tables> tables_;

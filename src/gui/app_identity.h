@@ -9,7 +9,5 @@ inline constexpr const char* kAppTitle = "TransVelmarItaca";
 inline constexpr const char* kHelpFile = "ITACA.chm";
 // The coordinator's guide, opened when ITACA.chm is not there.
 inline constexpr const char* kGuideFile = "guia.html";
-// The message box that closes a run; it offers the run's report.
-inline constexpr const char* kFinalMessage = "Proceso finalizado";
 
 }  // namespace tvi::gui

@@ -47,8 +47,8 @@ class TMForm : public QWidget {
   // True when the window was placed inside the host's window.
   bool embedded() const { return host_ != nullptr; }
 
-  void BExportarClick();
-  void BImportarClick();
+  void BExportarClick();  // runs the import, ITACA to Velmaran: named from Velmaran's side
+  void BImportarClick();  // runs the export, Velmaran to ITACA: named from Velmaran's side
   void Button1Click();
 
  signals:

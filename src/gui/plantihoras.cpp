@@ -15,7 +15,7 @@
 #include "gui/look.h"
 #include "gui/messages.h"
 #include "gui/qt_text.h"
-#include "import/chooser.h"
+#include "template/chooser.h"
 
 namespace tvi::gui {
 
@@ -107,7 +107,7 @@ TPlantillas::TPlantillas(ChooserModel& model, std::filesystem::path exeFolder, Q
   connect(f1, &QShortcut::activated, this, &TPlantillas::helpKey);
 }
 
-int TPlantillas::Tag() const { return model_.tag(); }
+int TPlantillas::Tag() const { return static_cast<int>(model_.mode()); }
 
 void TPlantillas::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
@@ -152,11 +152,11 @@ void TPlantillas::FormActivate() {
   try {
     model_.FormActivate();
   } catch (const std::exception& e) {
-    model_.lastError = e.what();
+    failure_ = e.what();
   }
   showAll();
   // After the dialog is on screen, so that the box stands over it.
-  if (!model_.lastError.empty())
+  if (!failure_.empty())
     QTimer::singleShot(0, this, &TPlantillas::reportFailure);
 }
 
@@ -165,10 +165,10 @@ void TPlantillas::ComboBoxPlantillaChange() {
   try {
     model_.ComboBoxPlantillaChange();
   } catch (const std::exception& e) {
-    model_.lastError = e.what();
+    failure_ = e.what();
   }
   showResults();
-  if (!model_.lastError.empty()) reportFailure();
+  reportFailure();
 }
 
 void TPlantillas::BitBtnContinuarClick() {
@@ -176,7 +176,7 @@ void TPlantillas::BitBtnContinuarClick() {
   try {
     model_.BitBtnContinuarClick();
   } catch (const std::exception& e) {
-    model_.lastError = e.what();
+    failure_ = e.what();
     reportFailure();
   }
   accept();
@@ -189,7 +189,7 @@ void TPlantillas::FormClose() {
   try {
     model_.FormClose();
   } catch (const std::exception& e) {
-    model_.lastError = e.what();
+    failure_ = e.what();
     reportFailure();
   }
 }
@@ -222,9 +222,9 @@ void TPlantillas::showResults() {
 }
 
 void TPlantillas::reportFailure() {
-  if (model_.lastError.empty()) return;
-  const std::string text = model_.lastError;
-  model_.lastError.clear();
+  if (failure_.empty()) return;
+  const std::string text = failure_;
+  failure_.clear();
   showErrorBox(this, boxText(text));
 }
 

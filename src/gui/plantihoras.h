@@ -11,6 +11,7 @@
 
 #include <QDialog>
 #include <filesystem>
+#include <string>
 
 class QComboBox;
 class QLabel;
@@ -31,7 +32,7 @@ class TPlantillas : public QDialog {
  public:
   TPlantillas(ChooserModel& model, std::filesystem::path exeFolder, QWidget* parent);
 
-  // 0 for the import, 2 for the export.
+  // 0 for the import, 2 for the export (the model's mode).
   int Tag() const;
 
  protected:
@@ -49,11 +50,12 @@ class TPlantillas : public QDialog {
   void takeTexts();           // the combos' texts into the model
   void showAll();             // every control from the model
   void showResults();         // labels and hour list only, so typing is undisturbed
-  void reportFailure();       // a handler's failure in the error box
+  void reportFailure();       // a handler's failure, if any, in the error box
   void helpKey();
 
   ChooserModel& model_;
   std::filesystem::path exeFolder_;
+  std::string failure_;  // the last handler's, until the error box shows it
   bool activated_ = false;
   bool closed_ = false;
 

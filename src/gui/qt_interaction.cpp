@@ -4,7 +4,6 @@
 #include <QFileDialog>
 
 #include "common/report.h"
-#include "gui/app_identity.h"
 #include "gui/dialog_owner.h"
 #include "gui/messages.h"
 #include "gui/plantihoras.h"
@@ -40,14 +39,18 @@ void QtInteraction::showChooser(ChooserModel& chooser) {
   dialog.exec();
 }
 
-Interaction::Answer QtInteraction::confirm(const std::string& text) {
-  return askConfirmation(owner_, boxText(text));
+Interaction::Answer QtInteraction::confirm(const Question& question) {
+  return askConfirmation(owner_, boxText(question.text));
 }
 
-void QtInteraction::message(const std::string& text) {
+void QtInteraction::message(const Message& message) {
+  if (message.id == Message::Id::Failure) {
+    showError(message.text);
+    return;
+  }
   ReportView report;
-  if (text == kFinalMessage) report = {report_, run_, lastFolder_};
-  showPlainMessage(owner_, boxText(text), report);
+  if (message.id == Message::Id::Finished) report = {report_, run_, lastFolder_};
+  showPlainMessage(owner_, boxText(message.text), report);
 }
 
 void QtInteraction::setBusy(bool busy) {

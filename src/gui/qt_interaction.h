@@ -23,8 +23,10 @@ class QtInteraction : public Interaction {
 
   std::optional<std::filesystem::path> openXmlFile() override;
   void showChooser(ChooserModel& chooser) override;
-  Answer confirm(const std::string& text) override;
-  void message(const std::string& text) override;
+  Answer confirm(const Question& question) override;
+  // The final message offers the run's report; a failure shows in the
+  // error box.
+  void message(const Message& message) override;
   void setBusy(bool busy) override;
 
   // The error box of a failed run.

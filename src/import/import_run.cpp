@@ -5,16 +5,17 @@
 #include <random>
 #include <system_error>
 
+#include "app/unexpected_failure.h"
 #include "common/error.h"
-#include "import/chooser.h"
-#include "import/dias_horas.h"
 #include "import/kept_sets.h"
 #include "import/staging.h"
-#include "import/unexpected_failure.h"
+#include "import/steps.h"
 #include "itaca/atomic_file.h"
 #include "itaca/collections.h"
 #include "tables/catalogue.h"
 #include "tables/table.h"
+#include "template/chooser.h"
+#include "template/dias_horas.h"
 
 namespace tvi {
 
@@ -30,8 +31,6 @@ std::string shownPath(const std::filesystem::path& p) {
 bool hasAttribute(const pugi::xml_node& node, const char* name) {
   return static_cast<bool>(node.attribute(name));
 }
-
-constexpr const char* kNoTableChanged = "No se ha modificado ninguna tabla.";
 
 // A refusal before any table is touched, saying so.
 Error withNoTableChanged(const Error& e) {
@@ -94,23 +93,17 @@ class ScratchFolder {
 }  // namespace
 
 ImportRun::ImportRun(WindowState& window, Interaction& ui, Report& report)
-    : folder(window.tablesFolder.empty() ? resolveTablesFolder() : window.tablesFolder),
-      window_(window),
+    : window_(window),
       ui_(ui),
-      report_(report) {}
-
-const std::string& ImportRun::rehearsalDone() {
-  static const std::string text =
-      "Ensayo terminado: la importación terminaría así; no se ha modificado ninguna tabla.";
-  return text;
-}
+      report_(report),
+      tablesFolder_(window.tablesFolder.empty() ? resolveTablesFolder() : window.tablesFolder) {}
 
 Outcome ImportRun::run() {
   report_.clear();
   if (auto chosen = ui_.openXmlFile()) window_.FFicheroXML = *chosen;
   std::error_code ec;
   if (window_.FFicheroXML.empty() || !std::filesystem::is_regular_file(window_.FFicheroXML, ec)) {
-    ui_.message("No existe archivo");
+    ui_.message(Message::of(Message::Id::FileMissing));
     if (window_.hostMode()) window_.ResultadoTransformacion = -1;
     return Outcome::MissingInput;
   }
@@ -119,11 +112,11 @@ Outcome ImportRun::run() {
   try {
     convert(replaced);
     if (rehearsal) {
-      ui_.message(rehearsalDone());
+      ui_.message(Message::of(Message::Id::RehearsalFinished));
       return Outcome::Finished;
     }
     window_.ResultadoTransformacion = 1;
-    ui_.message("Proceso finalizado");
+    ui_.message(Message::of(Message::Id::Finished));
   } catch (const Error&) {
     throw;
   } catch (const std::exception&) {
@@ -151,7 +144,7 @@ void ImportRun::convert(bool& replaced) {
     BusyCursor busy(ui_);
     ScratchFolder scratch;
     buildIn(scratch.path());
-    report_.addNote("Ensayo: no se ha modificado ninguna tabla de «" + shownPath(folder) +
+    report_.addNote("Ensayo: no se ha modificado ninguna tabla de «" + shownPath(tablesFolder_) +
                     "»; las cifras son las de las tablas que dejaría la importación "
                     "(plantilla " + window_.FPlantilla + ").");
     return;
@@ -161,8 +154,8 @@ void ImportRun::convert(bool& replaced) {
   BusyCursor busy(ui_);
   // The steps build the tables aside; the live ones are replaced only
   // when all ten have finished, so a failure changes no table.
-  StagedTables::checkNotInUse(folder);
-  StagedTables staged(folder);
+  StagedTables::checkNotInUse(tablesFolder_);
+  StagedTables staged(tablesFolder_);
   buildIn(staged.folder());
   SetCause cause;
   cause.inputFile = window_.FFicheroXML;
@@ -170,30 +163,34 @@ void ImportRun::convert(bool& replaced) {
   cause.language = window_.language;
   const auto kept = staged.commit(cause);
   replaced = true;
-  report_.addNote("Tablas de Velmaran escritas en «" + shownPath(folder) + "» (plantilla " +
+  report_.addNote("Tablas de Velmaran escritas en «" + shownPath(tablesFolder_) + "» (plantilla " +
                   window_.FPlantilla + ").");
   if (kept)
     report_.addNote("Las tablas que había antes se han guardado en «" + shownPath(*kept) +
                     "». Para volver a ellas: transvelmar restore (con Velmaran cerrado).");
   else
-    report_.addNote("No había tablas anteriores en «" + shownPath(folder) +
+    report_.addNote("No había tablas anteriores en «" + shownPath(tablesFolder_) +
                     "»: no se ha guardado ninguna copia.");
 }
 
 void ImportRun::buildIn(const std::filesystem::path& work) {
-  const std::filesystem::path live = folder;
-  folder = work;
+  const ImportContext c{DocXML, work, window_.FPlantilla, window_.FTurno,
+                        window_.language, window_.ListBoxPlanti, report_};
   try {
-    runSteps();
-    countRecords();
+    GivenOut given = TransformarContenidos(c);
+    TransformarOcupaciones(c, given);
+    TransformarDocentes(c);
+    TransformarAulas(c);
+    TransformarCursosGrupos(c);
+    CrearAsignaciones(c);
+    const bool soloUnaPlantilla = TransformarHorariosGrupo(c, ui_);
+    TransformarHorariosOcupaciones(c, soloUnaPlantilla);
+    QuitarSinClases(c, soloUnaPlantilla, ui_);
+    CrearDiasHoras(c);
+    countRecords(work);
   } catch (const Error& e) {
-    folder = live;
-    throw asLiveFailure(e, work, live);
-  } catch (...) {
-    folder = live;
-    throw;
+    throw asLiveFailure(e, work, tablesFolder_);
   }
-  folder = live;
 }
 
 void ImportRun::loadDocument() {
@@ -244,7 +241,7 @@ void ImportRun::settleTemplate() {
                 "importar. " + kCheckItacaFile + " " + kNoTableChanged);
 
   window_.FPlantilla.clear();
-  ChooserModel chooser(0, window_.language, window_.FFicheroXML, folder);
+  ChooserModel chooser(ChooserMode::Import, window_.language, window_.FFicheroXML, tablesFolder_);
   chooser.useDocument(DocXML);  // the file is loaded already: not parsed twice
   ui_.showChooser(chooser);
   window_.FPlantilla = chooser.FPlantilla;
@@ -255,32 +252,15 @@ void ImportRun::settleTemplate() {
 
 void ImportRun::prepareFolder() {
   std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec || !std::filesystem::is_directory(folder, ec))
-    throw Error("No se puede crear la carpeta de las tablas «" + shownPath(folder) +
+  std::filesystem::create_directories(tablesFolder_, ec);
+  if (ec || !std::filesystem::is_directory(tablesFolder_, ec))
+    throw Error("No se puede crear la carpeta de las tablas «" + shownPath(tablesFolder_) +
                 "». Compruebe que la ruta es correcta y que tiene permiso para escribir en ella.");
 }
 
-void ImportRun::runSteps() {
-  TransformarContenidos();
-  TransformarOcupaciones();
-  TransformarDocentes();
-  TransformarAulas();
-  TransformarCursosGrupos();
-  CrearAsignaciones();
-  TransformarHorariosGrupo();
-  TransformarHorariosOcupaciones();
-  QuitarSinClases();
-  CrearDiasHoras();
-}
-
-void ImportRun::CrearDiasHoras() {
-  crearDiasHoras(folder, window_.ListBoxPlanti, window_.FPlantilla, window_.language);
-}
-
-void ImportRun::countRecords() {
+void ImportRun::countRecords(const std::filesystem::path& work) {
   for (TableId id : importedTables()) {
-    auto table = bindTable(folder, id, false);
+    auto table = bindTable(work, id, false);
     table->open();
     report_.setCount(tableDef(id).name, table->recordCount());
     table->close();

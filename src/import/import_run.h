@@ -1,6 +1,6 @@
 #pragma once
-// The ITACA-to-Velmaran run: the file, the template, and the ten steps that
-// rebuild seven of Velmaran's tables.
+// The ITACA-to-Velmaran run: the file, the template, and the ten steps
+// (import/steps.h) that rebuild seven of Velmaran's tables.
 //
 // run() checks everything that would otherwise fail halfway before any
 // table is touched: the file loads and its root is "centro"; it holds a
@@ -14,17 +14,15 @@
 // the steps build in. A failure that is not an Error (memory exhausted)
 // leaves as an Error in Spanish naming the file.
 //
-// The steps work on ANSI text: every value from the document goes through
-// toAnsi() before it is compared or stored. They read and write the tables
-// in `folder` only, so the folder can be swapped for a staging one.
+// The steps read and write the tables of the folder they are given only:
+// the run gives them a staging folder inside the tables folder, or for a
+// rehearsal a scratch one.
 //
 // What the steps pass over without a word is written to the Report, item by
 // item, with the records per table at the end, and a note saying which
 // tables folder was written.
 
 #include <filesystem>
-#include <set>
-#include <string>
 
 #include "app/interaction.h"
 #include "app/outcome.h"
@@ -36,34 +34,12 @@ namespace tvi {
 
 class ImportRun {
  public:
-  // `folder` starts as the window's tables folder (or, when that is empty,
-  // the default one of resolveTablesFolder()).
+  // The tables folder is the window's (or, when that is empty, the default
+  // one of resolveTablesFolder()), taken once.
   ImportRun(WindowState& window, Interaction& ui, Report& report);
 
   // The whole run behind the left button. Throws Error on a failure.
   Outcome run();
-
-  // The ten steps, in the order the run calls them. Each reads the document
-  // and the tables that earlier steps of the run wrote.
-  void TransformarContenidos();
-  void TransformarOcupaciones();
-  void TransformarDocentes();
-  void TransformarAulas();
-  void TransformarCursosGrupos();
-  void CrearAsignaciones();
-  void TransformarHorariosGrupo();
-  void TransformarHorariosOcupaciones();
-  void QuitarSinClases();
-  void CrearDiasHoras();
-
-  // The questions of steps 7 and 9 exactly as confirm() receives them, so a
-  // front can tell them apart. Step 7: "&Si" takes every template, any other
-  // answer keeps to the chosen one. Step 9: "&No" removes nothing, any other
-  // answer removes the groups and teachers without classes.
-  static const std::string& allTemplatesQuestion();
-  static const std::string& pruneQuestion();
-  // What a rehearsal says where a run says "Proceso finalizado".
-  static const std::string& rehearsalDone();
 
   // A rehearsal: the whole run (every check, every question, the ten
   // steps) in a scratch folder of the system's temporary folder, removed
@@ -71,14 +47,6 @@ class ImportRun {
   // and the flag for Velmaran keeps its value. The report holds what the
   // run would have written and passed over.
   bool rehearsal = false;
-
-  // State shared by the steps of one run.
-  Document DocXML;
-  std::set<std::string> CodigosUsados;  // ANSI, case-sensitive; emptied by step 1
-  std::set<std::string> NombresUsados;  // ANSI, case-sensitive; emptied by step 1
-  bool SoloUnaPlantilla = false;
-  // The folder the steps write their tables into.
-  std::filesystem::path folder;
 
  private:
   // Loads the chosen file and checks its root.
@@ -90,15 +58,16 @@ class ImportRun {
   // From the loaded document to the replaced tables; `replaced` is set once
   // the live tables are the new ones.
   void convert(bool& replaced);
-  // Runs the steps and counts the records with `work` as the folder; a
-  // failure names the tables folder instead of `work`.
+  // Runs the ten steps with `work` as their folder and counts the records
+  // there; a failure names the tables folder instead of `work`.
   void buildIn(const std::filesystem::path& work);
-  void runSteps();
-  void countRecords();
+  void countRecords(const std::filesystem::path& work);
 
   WindowState& window_;
   Interaction& ui_;
   Report& report_;
+  const std::filesystem::path tablesFolder_;
+  Document DocXML;
 };
 
 }  // namespace tvi

@@ -242,8 +242,8 @@ fs::path createSetFolder(const fs::path& keptFolder, const std::tm& time) {
   if (!ec) ec = std::make_error_code(std::errc::file_exists);
   throw Error("No se puede crear la carpeta donde se guardan las tablas anteriores («" +
               text(keptFolder) + "»: " + fileErrorReason(ec) +
-              "). Compruebe que tiene permiso de escritura y espacio libre en el disco. "
-              "No se ha modificado ninguna tabla.");
+              "). Compruebe que tiene permiso de escritura y espacio libre en el disco. " +
+              kNoTableChanged);
 }
 
 void writeManifest(const fs::path& setFolder, const std::tm& time, const SetCause& cause,
@@ -303,7 +303,7 @@ std::optional<fs::path> restoreKeptSet(const fs::path& tablesFolder, const KeptS
     return Error("No se ha restaurado " + which + ": " + why);
   };
   if (!set.damage.empty())
-    throw refused("está dañada, " + set.damage + ". No se ha modificado ninguna tabla.");
+    throw refused("está dañada, " + set.damage + ". " + kNoTableChanged);
   try {
     StagedTables::checkNotInUse(tablesFolder);
   } catch (const Error& e) {
@@ -320,13 +320,13 @@ std::optional<fs::path> restoreKeptSet(const fs::path& tablesFolder, const KeptS
     std::string damage;
     const std::string bytes = checkedBytes(set, file, damage);
     if (!damage.empty())
-      throw refused("está dañada, " + damage + ". No se ha modificado ninguna tabla.");
+      throw refused("está dañada, " + damage + ". " + kNoTableChanged);
     try {
       writeWhole(staged->folder() / file.name, bytes);
     } catch (const fileio::FileIoError& e) {
       throw refused("no se ha podido preparar " + fileNoun(file.name) + " en «" +
                     text(tablesFolder) + "» (" + e.reason() +
-                    "). No se ha modificado ninguna tabla.");
+                    "). " + kNoTableChanged);
     }
   }
   SetCause cause;

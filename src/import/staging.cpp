@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "common/error.h"
-#include "export/local_time.h"
+#include "common/local_time.h"
 #include "itaca/atomic_file.h"
 #include "tables/file_io.h"
 
@@ -38,13 +38,13 @@ StagedTables::StagedTables(fs::path liveFolder) : live_(std::move(liveFolder)) {
     if (ec) {
       throw Error("No se puede escribir en la carpeta de las tablas «" + shown(live_) +
                   "» (" + fileErrorReason(ec) +
-                  "). Compruebe que tiene permiso de escritura y espacio libre en el disco. "
-                  "No se ha modificado ninguna tabla.");
+                  "). Compruebe que tiene permiso de escritura y espacio libre en el disco. " +
+                  kNoTableChanged);
     }
   }
   throw Error("No se puede crear una carpeta de trabajo en «" + shown(live_) +
-              "». Compruebe que tiene permiso de escritura en la carpeta y vuelva a intentarlo. "
-              "No se ha modificado ninguna tabla.");
+              "». Compruebe que tiene permiso de escritura en la carpeta y vuelva a intentarlo. " +
+              kNoTableChanged);
 }
 
 StagedTables::~StagedTables() {
@@ -65,11 +65,11 @@ void StagedTables::checkNotInUse(const fs::path& liveFolder) {
       const std::string name = tableDef(id).name;
       if (e.kind() == fileio::FailureKind::Locked)
         throw Error("La tabla " + name + " está en uso por otro programa. Cierre Velmaran (u otro "
-                    "programa que la tenga abierta) y vuelva a intentarlo. No se ha modificado "
-                    "ninguna tabla.");
+                    "programa que la tenga abierta) y vuelva a intentarlo. " +
+                    kNoTableChanged);
       throw Error("No se puede abrir la tabla " + name + " («" + shown(file) + "»): " +
                   e.reason() + ". Compruebe que tiene permiso para modificarla y vuelva a "
-                  "intentarlo. No se ha modificado ninguna tabla.");
+                  "intentarlo. " + kNoTableChanged);
     }
   }
 }

@@ -19,6 +19,10 @@
 
 namespace tvi {
 
+// What a failure before the replacement adds to its message: the staging
+// is what makes it true.
+inline constexpr const char* kNoTableChanged = "No se ha modificado ninguna tabla.";
+
 class StagedTables {
  public:
   // Creates a fresh staging folder inside `liveFolder` (which must exist).

@@ -4,9 +4,9 @@
 #include <unordered_map>
 
 #include "app/window_state.h"
-#include "import/import_run.h"
 #include "import/short_codes.h"
 #include "import/step_support.h"
+#include "import/steps.h"
 #include "tables/catalogue.h"
 
 namespace tvi {
@@ -15,15 +15,12 @@ using steps::ansiAttr;
 using steps::inQuotes;
 using steps::stepTable;
 
-void ImportRun::TransformarContenidos() {
-  // Both lists start empty in every run, whatever an earlier run left.
-  CodigosUsados.clear();
-  NombresUsados.clear();
-
-  recreateTable(folder, TableId::ASIGNOMT);
-  auto table = stepTable(folder, TableId::ASIGNOMT, false);
+GivenOut TransformarContenidos(const ImportContext& c) {
+  GivenOut given;
+  recreateTable(c.folder, TableId::ASIGNOMT);
+  auto table = stepTable(c.folder, TableId::ASIGNOMT, false);
   table->open();
-  const char* nameAttribute = window_.language == kValenciano ? "nombre_val" : "nombre_cas";
+  const char* nameAttribute = c.language == kValenciano ? "nombre_val" : "nombre_cas";
 
   enum class Fate { Record, Spare, NoRecord };
   struct Subject {
@@ -34,16 +31,16 @@ void ImportRun::TransformarContenidos() {
   std::vector<Subject> subjects;
 
   // First the rule alone, so every code it gives is exactly its own.
-  for (const pugi::xml_node& node : DocXML.select("/centro/contenidos/contenido")) {
+  for (const pugi::xml_node& node : c.DocXML.select("/centro/contenidos/contenido")) {
     Subject s{ansiAttr(node, "codigo"), ansiAttr(node, nameAttribute), {}, Fate::NoRecord, {}};
     const std::string stem = leftAnsi(s.code, 4);
-    const bool stemTaken = CodigosUsados.count(stem) > 0;
-    const bool newName = NombresUsados.insert(s.name).second;
+    const bool stemTaken = given.CodigosUsados.count(stem) > 0;
+    const bool newName = given.NombresUsados.insert(s.name).second;
     s.cod = !newName ? stem
             : s.code.size() <= 4 ? s.code
                                  : leftAnsi(s.code, 2) + rightAnsi(s.code, 2);
-    if (!stemTaken && CodigosUsados.count(s.cod) == 0) {
-      CodigosUsados.insert(s.cod);
+    if (!stemTaken && given.CodigosUsados.count(s.cod) == 0) {
+      given.CodigosUsados.insert(s.cod);
       s.fate = Fate::Record;
     } else {
       s.taken = stemTaken ? stem : s.cod;
@@ -57,21 +54,21 @@ void ImportRun::TransformarContenidos() {
   // spare code that no other subject holds.
   for (Subject& s : subjects) {
     if (s.fate != Fate::Spare) continue;
-    std::string spare = spareSubjectCode(s.cod, CodigosUsados);
-    report_.add("asignatura_codigo_alternativo",
-                "La asignatura " + inQuotes(s.name) + " (código " + inQuotes(s.code) +
-                    ") recibe el código " + inQuotes(spare) + " porque " + inQuotes(s.taken) +
-                    " ya estaba dado.");
+    std::string spare = spareSubjectCode(s.cod, given.CodigosUsados);
+    c.report.add("asignatura_codigo_alternativo",
+                 "La asignatura " + inQuotes(s.name) + " (código " + inQuotes(s.code) +
+                     ") recibe el código " + inQuotes(spare) + " porque " + inQuotes(s.taken) +
+                     " ya estaba dado.");
     s.cod = std::move(spare);
-    CodigosUsados.insert(s.cod);
+    given.CodigosUsados.insert(s.cod);
   }
 
   for (const Subject& s : subjects) {
     if (s.fate == Fate::NoRecord) {
-      report_.add("asignatura_sin_registro",
-                  "La asignatura " + inQuotes(s.name) + " (código " + inQuotes(s.code) +
-                      ") no recibe registro en ASIGNOMT: su nombre ya estaba dado y el código " +
-                      inQuotes(s.taken) + " también; sus clases se buscan por el nombre.");
+      c.report.add("asignatura_sin_registro",
+                   "La asignatura " + inQuotes(s.name) + " (código " + inQuotes(s.code) +
+                       ") no recibe registro en ASIGNOMT: su nombre ya estaba dado y el código " +
+                       inQuotes(s.taken) + " también; sus clases se buscan por el nombre.");
       continue;
     }
     table->append();
@@ -83,36 +80,38 @@ void ImportRun::TransformarContenidos() {
     table->post();
   }
   table->close();
+  return given;
 }
 
-void ImportRun::TransformarOcupaciones() {
-  auto table = stepTable(folder, TableId::ASIGNOMT, false);
+void TransformarOcupaciones(const ImportContext& c, GivenOut& given) {
+  auto table = stepTable(c.folder, TableId::ASIGNOMT, false);
   table->open();
-  const char* nameAttribute = window_.language == kValenciano ? "nombre_val" : "nombre_cas";
+  const char* nameAttribute = c.language == kValenciano ? "nombre_val" : "nombre_cas";
 
-  for (const pugi::xml_node& node : DocXML.select("/centro/ocupaciones/ocupacion")) {
+  for (const pugi::xml_node& node : c.DocXML.select("/centro/ocupaciones/ocupacion")) {
     const std::string code = ansiAttr(node, "codigo");
     const std::string name = ansiAttr(node, nameAttribute);
     // An occupation is found later only by its ITACA code (step 8), never
     // by name: one that took no record because a subject or an occupation
     // already had its name would enter every session without a task code.
     // It keeps a record of its own; the name is only noted.
-    if (!NombresUsados.insert(name).second)
-      report_.add("ocupacion_nombre_repetido",
-                  "La ocupación " + inQuotes(name) + " (código " + inQuotes(code) +
-                      ") tiene el nombre de otra asignatura u ocupación; recibe un código propio.");
+    if (!given.NombresUsados.insert(name).second)
+      c.report.add(
+          "ocupacion_nombre_repetido",
+          "La ocupación " + inQuotes(name) + " (código " + inQuotes(code) +
+              ") tiene el nombre de otra asignatura u ocupación; recibe un código propio.");
     std::string candidate = "*" + (code.size() < 3 ? code : rightAnsi(code, 3));
-    if (CodigosUsados.count(candidate)) {
+    if (given.CodigosUsados.count(candidate)) {
       const std::string stem = leftAnsi(candidate, 3);
       std::string found;
       for (int c = 'A'; c <= 255 && found.empty(); ++c) {
         std::string next = stem + static_cast<char>(c);
-        if (!CodigosUsados.count(next)) found = std::move(next);
+        if (!given.CodigosUsados.count(next)) found = std::move(next);
       }
       // Past the last character code the rule has nothing left to try.
-      candidate = found.empty() ? spareSubjectCode(candidate, CodigosUsados) : found;
+      candidate = found.empty() ? spareSubjectCode(candidate, given.CodigosUsados) : found;
     }
-    CodigosUsados.insert(candidate);
+    given.CodigosUsados.insert(candidate);
     table->append();
     table->setString("COD", candidate);
     table->setString("CODLARGO", leftAnsi(name, 8));
@@ -123,8 +122,6 @@ void ImportRun::TransformarOcupaciones() {
     table->post();
   }
   table->close();
-  CodigosUsados.clear();
-  NombresUsados.clear();
 }
 
 namespace {
@@ -139,14 +136,14 @@ void reportSpare(Report& report, const char* table, const std::string& who,
 
 }  // namespace
 
-void ImportRun::TransformarDocentes() {
-  recreateTable(folder, TableId::PROFT);
+void TransformarDocentes(const ImportContext& c) {
+  recreateTable(c.folder, TableId::PROFT);
   struct Teacher {
     std::string name, dni, joined, teaching;
   };
   std::vector<Teacher> teachers;
   std::vector<std::string> initials;
-  for (const pugi::xml_node& node : DocXML.select("/centro/docentes/docente")) {
+  for (const pugi::xml_node& node : c.DocXML.select("/centro/docentes/docente")) {
     const std::string surname1 = ansiAttr(node, "apellido1");
     const std::string surname2 = ansiAttr(node, "apellido2");
     const std::string given = ansiAttr(node, "nombre");
@@ -156,7 +153,7 @@ void ImportRun::TransformarDocentes() {
   }
   const auto codes = assignShortCodes(ShortCodeRule::Teacher, initials, "PROFT");
 
-  auto table = stepTable(folder, TableId::PROFT, false);
+  auto table = stepTable(c.folder, TableId::PROFT, false);
   table->open();
   for (std::size_t i = 0; i < teachers.size(); ++i) {
     const Teacher& t = teachers[i];
@@ -168,27 +165,27 @@ void ImportRun::TransformarDocentes() {
     table->setString("ENSENANZA", t.teaching);
     table->post();
     if (codes[i].spare)
-      reportSpare(report_, "PROFT", "el profesor " + inQuotes(t.name) + " (DNI " + inQuotes(t.dni) + ")",
-                  codes[i]);
+      reportSpare(c.report, "PROFT",
+                  "el profesor " + inQuotes(t.name) + " (DNI " + inQuotes(t.dni) + ")", codes[i]);
   }
   table->close();
 }
 
-void ImportRun::TransformarAulas() {
-  recreateTable(folder, TableId::AULAT);
+void TransformarAulas(const ImportContext& c) {
+  recreateTable(c.folder, TableId::AULAT);
   struct Room {
     std::string name, code;
   };
   std::vector<Room> rooms;
   std::vector<std::string> bases;
-  for (const pugi::xml_node& node : DocXML.select("/centro/aulas/aula")) {
+  for (const pugi::xml_node& node : c.DocXML.select("/centro/aulas/aula")) {
     Room r{ansiAttr(node, "nombre"), ansiAttr(node, "codigo")};
     bases.push_back(leftAnsi(r.code.empty() ? r.name : r.code, 4));
     rooms.push_back(std::move(r));
   }
   const auto codes = assignShortCodes(ShortCodeRule::Room, bases, "AULAT");
 
-  auto table = stepTable(folder, TableId::AULAT, false);
+  auto table = stepTable(c.folder, TableId::AULAT, false);
   table->open();
   for (std::size_t i = 0; i < rooms.size(); ++i) {
     table->append();
@@ -197,9 +194,10 @@ void ImportRun::TransformarAulas() {
     table->setString("ABREV_ITACA", rooms[i].code);
     table->post();
     if (codes[i].spare)
-      reportSpare(report_, "AULAT",
-                  "el aula " + inQuotes(rooms[i].name) + " (código " + inQuotes(rooms[i].code) + ")",
-                  codes[i]);
+      reportSpare(
+          c.report, "AULAT",
+          "el aula " + inQuotes(rooms[i].name) + " (código " + inQuotes(rooms[i].code) + ")",
+          codes[i]);
   }
   table->close();
 }
@@ -225,16 +223,16 @@ std::string valueOf(const std::unordered_map<std::string, std::string>& map,
 
 }  // namespace
 
-void ImportRun::TransformarCursosGrupos() {
-  recreateTable(folder, TableId::GRUPOST);
-  recreateTable(folder, TableId::CURSOST);
+void TransformarCursosGrupos(const ImportContext& c) {
+  recreateTable(c.folder, TableId::GRUPOST);
+  recreateTable(c.folder, TableId::CURSOST);
   const auto teachings =
-      firstByKey(DocXML, "/centro/ensenanzas/ensenanza", "ensenanza", "abreviatura");
-  const std::string turno = toAnsi(window_.FTurno);
+      firstByKey(c.DocXML, "/centro/ensenanzas/ensenanza", "ensenanza", "abreviatura");
+  const std::string turno = toAnsi(c.FTurno);
 
-  auto courses = stepTable(folder, TableId::CURSOST, false);
+  auto courses = stepTable(c.folder, TableId::CURSOST, false);
   courses->open();
-  for (const pugi::xml_node& node : DocXML.select("/centro/cursos/curso")) {
+  for (const pugi::xml_node& node : c.DocXML.select("/centro/cursos/curso")) {
     const std::string parent = ansiAttr(node, "padre");
     const std::string abbreviation = ansiAttr(node, "abreviatura");
     // A top-level course whose abbreviation does not start with its year
@@ -253,16 +251,17 @@ void ImportRun::TransformarCursosGrupos() {
   }
   courses->close();
 
-  const auto courseOfGroup = firstByKey(DocXML, "/centro/cursos_grupo/curso_grupo", "grupo", "curso");
+  const auto courseOfGroup =
+      firstByKey(c.DocXML, "/centro/cursos_grupo/curso_grupo", "grupo", "curso");
   struct Group {
     std::string key, name, shift, teaching, tutor;
   };
   std::vector<Group> groups;
   std::vector<std::string> bases;
   {
-    auto teachers = stepTable(folder, TableId::PROFT);
+    auto teachers = stepTable(c.folder, TableId::PROFT);
     teachers->open();
-    for (const pugi::xml_node& node : DocXML.select("/centro/grupos/grupo")) {
+    for (const pugi::xml_node& node : c.DocXML.select("/centro/grupos/grupo")) {
       Group g{ansiAttr(node, "codigo"), ansiAttr(node, "nombre"), ansiAttr(node, "turno"),
               ansiAttr(node, "ensenanza"), {}};
       std::string tutor = ansiAttr(node, "tutor_ppal");
@@ -275,7 +274,7 @@ void ImportRun::TransformarCursosGrupos() {
   }
   const auto codes = assignShortCodes(ShortCodeRule::Group, bases, "GRUPOST");
 
-  auto table = stepTable(folder, TableId::GRUPOST, false);
+  auto table = stepTable(c.folder, TableId::GRUPOST, false);
   table->open();
   for (std::size_t i = 0; i < groups.size(); ++i) {
     const Group& g = groups[i];
@@ -292,8 +291,8 @@ void ImportRun::TransformarCursosGrupos() {
     table->setString("TUTOR", g.tutor);
     table->post();
     if (codes[i].spare)
-      reportSpare(report_, "GRUPOST", "el grupo " + inQuotes(g.key) + " (" + inQuotes(g.name) + ")",
-                  codes[i]);
+      reportSpare(c.report, "GRUPOST",
+                  "el grupo " + inQuotes(g.key) + " (" + inQuotes(g.name) + ")", codes[i]);
   }
   table->close();
 }

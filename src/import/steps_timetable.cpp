@@ -1,6 +1,6 @@
-// Steps 6 to 9: the assignment table ASIGT (base rows, the groups' classes,
-// the teachers' occupations) and the pruning of groups and teachers left
-// without classes.
+// Steps 6 to 10: the assignment table ASIGT (base rows, the groups'
+// classes, the teachers' occupations), the pruning of groups and teachers
+// left without classes, and the slot table.
 
 #include <cmath>
 #include <set>
@@ -8,9 +8,10 @@
 #include <unordered_set>
 
 #include "app/window_state.h"
-#include "import/import_run.h"
 #include "import/step_support.h"
+#include "import/steps.h"
 #include "tables/catalogue.h"
+#include "template/dias_horas.h"
 
 namespace tvi {
 
@@ -18,34 +19,6 @@ using steps::ansiAttr;
 using steps::fillIfEmpty;
 using steps::inQuotes;
 using steps::stepTable;
-
-namespace {
-
-std::string importanteLine() {
-  return std::string(23, ' ') + "!!! I M P O R T A N T E !!!" + std::string(25, ' ');
-}
-
-}  // namespace
-
-const std::string& ImportRun::allTemplatesQuestion() {
-  static const std::string text =
-      importanteLine() + "\r\n" +
-      "Se han encontrado Datos que pueden pertenecer a varias Plantillas Horarias.\r\n"
-      "RECOMENDAMOS IMPORTAR SOLAMENTE LOS DATOS PERTENECIENTES A UNA SOLA PLANTILLA.\r\n"
-      "Si quiere Importar los Datos de todas las Plantillas Pulse el Botón \"Sí\".\r\n"
-      "Para Importar solo los Datos de la Plantilla seleccionada,Pulse el Botón \"No\".\r\n"
-      "(Recomendamos Pulsar \"No\", y trabajar solo con datos de una Plantilla.)";
-  return text;
-}
-
-const std::string& ImportRun::pruneQuestion() {
-  static const std::string text =
-      importanteLine() + "\r\n" +
-      "Existen Grupos de Clase y Profesores que NO tienen Clases en esta Plantilla.\r\n"
-      "Si quitamos estos Grupos y Profesores, No afectará al Horario.\r\n"
-      "¿Quieren quitar dichos Grupos y Profesores, del Horario que se va a Importar?.";
-  return text;
-}
 
 namespace {
 
@@ -72,13 +45,13 @@ void countSession(Table& asig, const std::string& teacher, const std::string& ro
 
 }  // namespace
 
-void ImportRun::CrearAsignaciones() {
-  recreateTable(folder, TableId::ASIGT);
-  auto asig = stepTable(folder, TableId::ASIGT, false);
+void CrearAsignaciones(const ImportContext& c) {
+  recreateTable(c.folder, TableId::ASIGT);
+  auto asig = stepTable(c.folder, TableId::ASIGT, false);
   asig->open();
-  auto grupos = stepTable(folder, TableId::GRUPOST);
+  auto grupos = stepTable(c.folder, TableId::GRUPOST);
   grupos->open();
-  auto nomAsg = stepTable(folder, TableId::ASIGNOMT);
+  auto nomAsg = stepTable(c.folder, TableId::ASIGNOMT);
   nomAsg->open();
 
   // GRUPOST does not change during the step: its rows are read once, per
@@ -92,11 +65,11 @@ void ImportRun::CrearAsignaciones() {
         {grupos->asString("CLAVE"), grupos->asString("ABREV"), grupos->asString("TURNO"),
          grupos->asString("NIVEL"), grupos->asString("CURSO"), grupos->asString("GRUPO")});
 
-  const bool castellano = window_.language == kCastellano;
-  const bool valenciano = window_.language == kValenciano;
+  const bool castellano = c.language == kCastellano;
+  const bool valenciano = c.language == kValenciano;
   std::set<std::string> coursesReported;
 
-  for (const pugi::xml_node& node : DocXML.select("/centro/contenidos/contenido")) {
+  for (const pugi::xml_node& node : c.DocXML.select("/centro/contenidos/contenido")) {
     const std::string curso = ansiAttr(node, "curso");
     const std::string codigo = ansiAttr(node, "codigo");
     std::string cod;
@@ -106,18 +79,18 @@ void ImportRun::CrearAsignaciones() {
     if (cod.empty() && valenciano && nomAsg->locate("NOMBRE", ansiAttr(node, "nombre_val")))
       cod = nomAsg->asString("COD");
     if (cod.empty()) {
-      report_.add("contenido_sin_codigo",
-                  "El contenido " + inQuotes(codigo) + " del curso " + inQuotes(curso) +
-                      " no tiene código en ASIGNOMT (ni por su código ni por su nombre): "
-                      "no da clases.");
+      c.report.add("contenido_sin_codigo",
+                   "El contenido " + inQuotes(codigo) + " del curso " + inQuotes(curso) +
+                       " no tiene código en ASIGNOMT (ni por su código ni por su nombre): "
+                       "no da clases.");
       continue;
     }
     const auto found = groupsOfCourse.find(curso);
     if (found == groupsOfCourse.end()) {
       if (coursesReported.insert(curso).second)
-        report_.add("curso_sin_grupos", "El curso " + inQuotes(curso) +
-                                            " no tiene grupos en GRUPOST: sus contenidos no "
-                                            "dan clases.");
+        c.report.add("curso_sin_grupos", "El curso " + inQuotes(curso) +
+                                             " no tiene grupos en GRUPOST: sus contenidos no "
+                                             "dan clases.");
       continue;
     }
     for (const GroupRow& g : found->second) {
@@ -143,24 +116,22 @@ void ImportRun::CrearAsignaciones() {
   nomAsg->close();
 }
 
-void ImportRun::TransformarHorariosGrupo() {
-  SoloUnaPlantilla = false;
-  const auto sessions = DocXML.select("/centro/horarios_grupo/horario_grupo");
-  if (sessions.empty()) return;
-  if (ui_.confirm(allTemplatesQuestion()) == Interaction::Answer::Si) return;
-  SoloUnaPlantilla = true;
+bool TransformarHorariosGrupo(const ImportContext& c, Interaction& ui) {
+  const auto sessions = c.DocXML.select("/centro/horarios_grupo/horario_grupo");
+  if (sessions.empty()) return false;
+  if (ui.confirm(Question::of(Question::Id::AllTemplates)) == Interaction::Answer::Si) return false;
 
-  auto asig = stepTable(folder, TableId::ASIGT);
+  auto asig = stepTable(c.folder, TableId::ASIGT);
   asig->open();
-  auto grupos = stepTable(folder, TableId::GRUPOST);
+  auto grupos = stepTable(c.folder, TableId::GRUPOST);
   grupos->open();
-  auto prof = stepTable(folder, TableId::PROFT);
+  auto prof = stepTable(c.folder, TableId::PROFT);
   prof->open();
-  auto aulas = stepTable(folder, TableId::AULAT);
+  auto aulas = stepTable(c.folder, TableId::AULAT);
   aulas->open();
 
   std::unordered_set<int> RegistrosUsados;
-  const std::string plantilla = toAnsi(window_.FPlantilla);
+  const std::string plantilla = toAnsi(c.FPlantilla);
   steps::SessionTally tally;
 
   for (const pugi::xml_node& node : sessions) {
@@ -257,21 +228,22 @@ void ImportRun::TransformarHorariosGrupo() {
   grupos->close();
   prof->close();
   aulas->close();
-  tally.flushInto(report_);
+  tally.flushInto(c.report);
+  return true;
 }
 
-void ImportRun::TransformarHorariosOcupaciones() {
-  const auto sessions = DocXML.select("/centro/horarios_ocupaciones/horario_ocupacion");
+void TransformarHorariosOcupaciones(const ImportContext& c, bool soloUnaPlantilla) {
+  const auto sessions = c.DocXML.select("/centro/horarios_ocupaciones/horario_ocupacion");
   if (sessions.empty()) return;
 
-  auto nomAsg = stepTable(folder, TableId::ASIGNOMT);
+  auto nomAsg = stepTable(c.folder, TableId::ASIGNOMT);
   nomAsg->open();
-  auto asig = stepTable(folder, TableId::ASIGT);
+  auto asig = stepTable(c.folder, TableId::ASIGT);
   asig->open();
-  auto prof = stepTable(folder, TableId::PROFT);
+  auto prof = stepTable(c.folder, TableId::PROFT);
   prof->open();
 
-  const std::string plantilla = toAnsi(window_.FPlantilla);
+  const std::string plantilla = toAnsi(c.FPlantilla);
   steps::SessionTally tally;
   for (const pugi::xml_node& node : sessions) {
     const std::string ocupacion = ansiAttr(node, "ocupacion");
@@ -279,7 +251,7 @@ void ImportRun::TransformarHorariosOcupaciones() {
     const std::string sessionTemplate = ansiAttr(node, "plantilla");
     const std::string occupation = steps::lookup(*nomAsg, "ABREV_ITACA", ocupacion, "COD");
     const std::string teacher = steps::lookup(*prof, "DNI", docente, "ABREV");
-    if (SoloUnaPlantilla && sessionTemplate != plantilla) continue;
+    if (soloUnaPlantilla && sessionTemplate != plantilla) continue;
 
     if (occupation.empty())
       tally.note("ocupacion_desconocida", ocupacion,
@@ -309,7 +281,7 @@ void ImportRun::TransformarHorariosOcupaciones() {
   nomAsg->close();
   asig->close();
   prof->close();
-  tally.flushInto(report_);
+  tally.flushInto(c.report);
 }
 
 namespace {
@@ -332,43 +304,47 @@ void pruneWithoutClasses(Table& table, Table& asig, const char* asigField, Descr
 
 }  // namespace
 
-void ImportRun::QuitarSinClases() {
-  if (!SoloUnaPlantilla) return;
+void QuitarSinClases(const ImportContext& c, bool soloUnaPlantilla, Interaction& ui) {
+  if (!soloUnaPlantilla) return;
 
-  auto asig = stepTable(folder, TableId::ASIGT);
+  auto asig = stepTable(c.folder, TableId::ASIGT);
   asig->open();
-  auto prof = stepTable(folder, TableId::PROFT);
+  auto prof = stepTable(c.folder, TableId::PROFT);
   prof->open();
-  auto grupos = stepTable(folder, TableId::GRUPOST);
+  auto grupos = stepTable(c.folder, TableId::GRUPOST);
   grupos->open();
 
   bool groupWithoutClasses = false;
   for (grupos->first(); !grupos->eof() && !groupWithoutClasses; grupos->next())
     groupWithoutClasses = !asig->locate("CGRUP", grupos->asString("ABREV"));
-  if (groupWithoutClasses && ui_.confirm(pruneQuestion()) == Interaction::Answer::No) {
+  if (groupWithoutClasses &&
+      ui.confirm(Question::of(Question::Id::PruneUnused)) == Interaction::Answer::No) {
     grupos->close();
     prof->close();
     asig->close();
     return;
   }
 
-  const std::string plantilla = " en la plantilla «" + window_.FPlantilla + "».";
+  const std::string plantilla = " en la plantilla «" + c.FPlantilla + "».";
   pruneWithoutClasses(*grupos, *asig, "CGRUP", [&](Table& g) {
-    report_.add("grupo_quitado", "Se quita de GRUPOST el grupo " + inQuotes(g.asString("ABREV")) +
-                                     " (" + inQuotes(g.asString("CLAVE")) + ", " +
-                                     inQuotes(g.asString("DESCRIP")) + "): no tiene clases" +
-                                     plantilla);
+    c.report.add("grupo_quitado", "Se quita de GRUPOST el grupo " + inQuotes(g.asString("ABREV")) +
+                                      " (" + inQuotes(g.asString("CLAVE")) + ", " +
+                                      inQuotes(g.asString("DESCRIP")) + "): no tiene clases" +
+                                      plantilla);
   });
   grupos->close();
   pruneWithoutClasses(*prof, *asig, "CPROF", [&](Table& p) {
-    report_.add("profesor_quitado", "Se quita de PROFT el profesor " +
-                                        inQuotes(p.asString("ABREV")) + " (" +
-                                        inQuotes(p.asString("NOMBRE")) + ", DNI " +
-                                        inQuotes(p.asString("DNI")) +
-                                        "): no tiene clases ni ocupaciones" + plantilla);
+    c.report.add("profesor_quitado",
+                 "Se quita de PROFT el profesor " + inQuotes(p.asString("ABREV")) + " (" +
+                     inQuotes(p.asString("NOMBRE")) + ", DNI " + inQuotes(p.asString("DNI")) +
+                     "): no tiene clases ni ocupaciones" + plantilla);
   });
   prof->close();
   asig->close();
+}
+
+void CrearDiasHoras(const ImportContext& c) {
+  crearDiasHoras(c.folder, c.ListBoxPlanti, c.FPlantilla, c.language);
 }
 
 }  // namespace tvi

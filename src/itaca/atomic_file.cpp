@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "common/error.h"
+#include "common/text.h"
 #include "tables/file_io.h"
 
 namespace tvi {
@@ -90,11 +91,6 @@ class TemporaryFile {
 };
 
 }  // namespace
-
-std::string displayPath(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
 
 std::string fileErrorReason(const std::error_code& error) {
   for (const auto& r : kReasons)

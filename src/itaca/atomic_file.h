@@ -21,9 +21,6 @@ void replaceFileAtomically(const std::filesystem::path& target,
                            const std::function<void(std::ostream&)>& write);
 void replaceFileAtomically(const std::filesystem::path& target, std::string_view bytes);
 
-// A path as UTF-8 text, for messages.
-std::string displayPath(const std::filesystem::path& path);
-
 // The reason of a failed file operation, in Spanish ("permiso denegado",
 // "no queda espacio en el disco"...).
 std::string fileErrorReason(const std::error_code& error);

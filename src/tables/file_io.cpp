@@ -18,6 +18,8 @@
 #include <unistd.h>
 #endif
 
+#include "common/local_time.h"
+
 namespace tvi::fileio {
 
 namespace {
@@ -386,13 +388,7 @@ void LockedFile::writeAt(std::uint64_t offset, const void* bytes, std::size_t co
 }
 
 Date today() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &now);
-#else
-  localtime_r(&now, &local);
-#endif
+  const std::tm local = localNow();
   return Date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "common/error.h"
+#include "common/text.h"
 #include "tables/dbf_format.h"
 #include "tables/field_codec.h"
 #include "tables/file_io.h"
@@ -15,7 +16,6 @@ namespace tvi {
 
 namespace {
 
-using dbf::displayPath;
 using dbf::tableLabel;
 using dbf::writeFailureMessage;
 using Field = dbf::LayoutField;

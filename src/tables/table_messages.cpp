@@ -1,11 +1,8 @@
 #include "tables/table_messages.h"
 
-namespace tvi::dbf {
+#include "common/text.h"
 
-std::string displayPath(const std::filesystem::path& p) {
-  std::u8string s = p.u8string();
-  return std::string(s.begin(), s.end());
-}
+namespace tvi::dbf {
 
 std::string tableLabel(const std::string& name, const std::filesystem::path& file) {
   return "La tabla " + name + " (" + displayPath(file) + ")";

@@ -8,8 +8,6 @@
 
 namespace tvi::dbf {
 
-// A path as UTF-8 text, for messages.
-std::string displayPath(const std::filesystem::path& file);
 // "La tabla NAME (FILE)", the subject of a message about a file.
 std::string tableLabel(const std::string& tableName, const std::filesystem::path& file);
 // Another program holds the table.

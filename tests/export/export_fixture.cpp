@@ -5,15 +5,18 @@
 
 #include <pugixml.hpp>
 
-#include "import/chooser.h"
 #include "itaca/document.h"
+#include "template/chooser.h"
 
 namespace tvitest {
 
 void ScriptedUi::showChooser(tvi::ChooserModel& chooser) {
   ++choosersShown;
-  chooser.FormActivate();
-  chooserError = chooser.lastError;
+  try {
+    chooser.FormActivate();
+  } catch (const tvi::Error& e) {
+    chooserError = e.what();  // the dialog shows it and stays open
+  }
   if (typedCode) {
     chooser.codeText = *typedCode;
     chooser.ComboBoxPlantillaChange();

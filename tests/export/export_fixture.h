@@ -33,15 +33,15 @@ class ScriptedUi : public tvi::Interaction {
   std::vector<std::string> questions;
   std::vector<bool> busyCalls;
   int choosersShown = 0;
-  std::string chooserError;  // the chooser's lastError after activation
+  std::string chooserError;  // the activation's failure, if any
 
   std::optional<std::filesystem::path> openXmlFile() override { return file; }
   void showChooser(tvi::ChooserModel& chooser) override;
-  Answer confirm(const std::string& text) override {
-    questions.push_back(text);
-    return text.find("quitar dichos Grupos") != std::string::npos ? pruneAnswer : answer;
+  Answer confirm(const tvi::Question& question) override {
+    questions.push_back(question.text);
+    return question.id == tvi::Question::Id::PruneUnused ? pruneAnswer : answer;
   }
-  void message(const std::string& text) override { messages.push_back(text); }
+  void message(const tvi::Message& message) override { messages.push_back(message.text); }
   void setBusy(bool busy) override { busyCalls.push_back(busy); }
 
   bool busyNow() const { return !busyCalls.empty() && busyCalls.back(); }

@@ -18,10 +18,10 @@
 #include "common/text.h"
 #include "export/export_fixture.h"
 #include "export/export_run.h"
-#include "import/chooser.h"
-#include "import/dias_horas.h"
 #include "itaca/document.h"
 #include "support/test_support.h"
+#include "template/chooser.h"
+#include "template/dias_horas.h"
 
 namespace {
 

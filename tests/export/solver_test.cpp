@@ -12,10 +12,10 @@
 
 #include "export/export_fixture.h"
 #include "export/export_run.h"
-#include "import/chooser.h"
-#include "import/dias_horas.h"
 #include "solver/solver.h"
 #include "support/test_support.h"
+#include "template/chooser.h"
+#include "template/dias_horas.h"
 
 namespace {
 

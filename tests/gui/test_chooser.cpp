@@ -8,8 +8,8 @@
 #include "app/window_state.h"
 #include "gui/plantihoras.h"
 #include "gui_test_support.h"
-#include "import/chooser.h"
-#include "import/dias_horas.h"
+#include "template/chooser.h"
+#include "template/dias_horas.h"
 
 using namespace guitest;
 using tvi::gui::TPlantillas;
@@ -66,7 +66,7 @@ class ChooserTest : public QObject {
   }
 
   void followsEveryKeystroke() {
-    tvi::ChooserModel model(0, tvi::kValenciano, file_, tables_);
+    tvi::ChooserModel model(tvi::ChooserMode::Import, tvi::kValenciano, file_, tables_);
     TPlantillas dialog(model, {}, nullptr);
     dialog.show();
     auto* code = child<QComboBox>(&dialog, "ComboBoxPlantilla");
@@ -135,7 +135,7 @@ class ChooserTest : public QObject {
     QFETCH(QString, way);
     QFETCH(QString, code);
     QFETCH(QString, shift);
-    tvi::ChooserModel model(0, tvi::kValenciano, file_, tables_);
+    tvi::ChooserModel model(tvi::ChooserMode::Import, tvi::kValenciano, file_, tables_);
     TPlantillas dialog(model, {}, nullptr);
     dialog.show();
     auto* combo = child<QComboBox>(&dialog, "ComboBoxPlantilla");
@@ -151,7 +151,7 @@ class ChooserTest : public QObject {
   void exportModeProposesTheSlotTablesTemplate() {
     fs::create_directories(tables_);
     tvi::crearDiasHoras(tables_, {" 9 de 16:00 a 16:55"}, "M10", tvi::kValenciano);
-    tvi::ChooserModel model(2, tvi::kCastellano, file_, tables_);
+    tvi::ChooserModel model(tvi::ChooserMode::Export, tvi::kCastellano, file_, tables_);
     TPlantillas dialog(model, {}, nullptr);
     QCOMPARE(dialog.Tag(), 2);
     dialog.show();
@@ -170,7 +170,7 @@ class ChooserTest : public QObject {
   // open and usable.
   void failureLeavesTheDialogUsable() {
     writeText(file_, "<centro><plantillas_horario>");
-    tvi::ChooserModel model(0, tvi::kValenciano, file_, tables_);
+    tvi::ChooserModel model(tvi::ChooserMode::Import, tvi::kValenciano, file_, tables_);
     TPlantillas dialog(model, {}, nullptr);
     ModalDriver driver;
     driver.then(clickButton("Aceptar"));
@@ -218,7 +218,7 @@ class ChooserTest : public QObject {
     QFETCH(int, key);
     QFETCH(bool, keypad);
     QFETCH(bool, continues);
-    tvi::ChooserModel model(0, tvi::kValenciano, file_, tables_);
+    tvi::ChooserModel model(tvi::ChooserMode::Import, tvi::kValenciano, file_, tables_);
     TPlantillas dialog(model, {}, nullptr);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));

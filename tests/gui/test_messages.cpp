@@ -65,7 +65,8 @@ class MessagesTest : public QObject {
       QTest::keyClick(w, Qt::Key_N, Qt::AltModifier);
       return true;
     });
-    QCOMPARE(int(ui.confirm("primera línea\r\nsegunda línea")), answer);
+    const tvi::Question question{tvi::Question::Id::AllTemplates, "primera línea\r\nsegunda línea"};
+    QCOMPARE(int(ui.confirm(question)), answer);
     VERIFY_DRIVER(driver);
     const Seen& q = driver.seen.at(0);
     QCOMPARE(q.title, QString("Confirmación"));
@@ -79,15 +80,20 @@ class MessagesTest : public QObject {
   // Only the final message offers the run's report, and only when there is
   // something to tell.
   void plainMessages_data() {
+    QTest::addColumn<int>("id");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("report");  // "items", "note", "none"
     QTest::addColumn<bool>("details");
-    QTest::newRow("final, report with items") << "Proceso finalizado" << "items" << true;
-    QTest::newRow("final, report with a note only") << "Proceso finalizado" << "note" << true;
-    QTest::newRow("final, empty report") << "Proceso finalizado" << "none" << false;
-    QTest::newRow("other message") << "No existe archivo" << "items" << false;
+    const int finished = int(tvi::Message::Id::Finished);
+    const int missing = int(tvi::Message::Id::FileMissing);
+    QTest::newRow("final, report with items") << finished << "Proceso finalizado" << "items" << true;
+    QTest::newRow("final, report with a note only")
+        << finished << "Proceso finalizado" << "note" << true;
+    QTest::newRow("final, empty report") << finished << "Proceso finalizado" << "none" << false;
+    QTest::newRow("other message") << missing << "No existe archivo" << "items" << false;
   }
   void plainMessages() {
+    QFETCH(int, id);
     QFETCH(QString, text);
     QFETCH(QString, report);
     QFETCH(bool, details);
@@ -99,7 +105,7 @@ class MessagesTest : public QObject {
     ui.setReport(&run, "import");
     ModalDriver driver;
     driver.then(pressKey(Qt::Key_Return));
-    ui.message(text.toStdString());
+    ui.message({tvi::Message::Id(id), text.toStdString()});
     VERIFY_DRIVER(driver);
     const Seen& m = driver.seen.at(0);
     QCOMPARE(m.title, QString("TransVelmarItaca"));
@@ -116,18 +122,22 @@ class MessagesTest : public QObject {
   // whole in the caption bar.
   void boxesFitTheirLinesAndCaption_data() {
     QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("id");  // of the question or the message
     QTest::addColumn<QString>("text");
-    QTest::newRow("question of the templates") << "question" << keepQuestion();
-    QTest::newRow("question of the groups") << "question" << pruneQuestion();
-    QTest::newRow("final message") << "message" << "Proceso finalizado";
-    QTest::newRow("short message") << "message" << "No existe archivo";
-    QTest::newRow("error") << "error" << "'$0x1A2B' no es un valor entero válido";
+    using Q = tvi::Question::Id;
+    using M = tvi::Message::Id;
+    QTest::newRow("question of the templates") << "question" << int(Q::AllTemplates) << keepQuestion();
+    QTest::newRow("question of the groups") << "question" << int(Q::PruneUnused) << pruneQuestion();
+    QTest::newRow("final message") << "message" << int(M::Finished) << "Proceso finalizado";
+    QTest::newRow("short message") << "message" << int(M::FileMissing) << "No existe archivo";
+    QTest::newRow("error") << "error" << 0 << "'$0x1A2B' no es un valor entero válido";
     // One sentence longer than a page: broken between words, within the
     // screen.
-    QTest::newRow("long error") << "error" << longSentence();
+    QTest::newRow("long error") << "error" << 0 << longSentence();
   }
   void boxesFitTheirLinesAndCaption() {
     QFETCH(QString, kind);
+    QFETCH(int, id);
     QFETCH(QString, text);
     QWidget owner;
     tvi::gui::QtInteraction ui(&owner, {});
@@ -153,8 +163,8 @@ class MessagesTest : public QObject {
       QTest::keyClick(w, Qt::Key_Return);
       return true;
     });
-    if (kind == "question") ui.confirm(text.toStdString());
-    else if (kind == "message") ui.message(text.toStdString());
+    if (kind == "question") ui.confirm({tvi::Question::Id(id), text.toStdString()});
+    else if (kind == "message") ui.message({tvi::Message::Id(id), text.toStdString()});
     else ui.showError(text.toStdString());
     VERIFY_DRIVER(driver);
     QVERIFY2(broken.isEmpty(), qPrintable("líneas partidas: " + broken.join(" | ")));
@@ -208,7 +218,7 @@ class MessagesTest : public QObject {
         .then(chooseFile(text))
         .then(pressKey(Qt::Key_Return))   // "Cerrar", the focused button
         .then(pressKey(Qt::Key_Return));  // "Aceptar"
-    ui.message("Proceso finalizado");
+    ui.message(tvi::Message::of(tvi::Message::Id::Finished));
     VERIFY_DRIVER(driver);
 
     QCOMPARE(driver.seen.at(1).title, QString("Detalles del proceso"));

@@ -8,8 +8,8 @@
 
 #include "gui/mainform.h"
 #include "gui/spanish_texts.h"
-#include "import/dias_horas.h"
 #include "gui_test_support.h"
+#include "template/dias_horas.h"
 
 using namespace guitest;
 using tvi::gui::TMForm;

@@ -108,7 +108,7 @@ TEST(SubjectsStep, ASecondRunStartsWithEmptyLists) {
                  ocupaciones({occupation("OC345", "Guardia"), occupation("TX345", "Biblio")})}));
   f.runSteps(2);
   const auto first = f.table(TableId::ASIGNOMT);
-  f.run->CodigosUsados = {"HI01", "HIST"};  // whatever a caller left behind
+  f.given.CodigosUsados = {"HI01", "HIST"};  // whatever a caller left behind
   f.runSteps(2);
   EXPECT_EQ(f.table(TableId::ASIGNOMT), first);
   EXPECT_EQ(column(first, "COD"), (Strings{"HI01", "HIST", "*345", "*34A"}));

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "import/chooser.h"
 #include "import/import_fixture.h"
 #include "itaca/document.h"
+#include "template/chooser.h"
 
 using namespace importtest;
 
@@ -29,7 +29,9 @@ struct Fixture {
   tvitest::TempDir dir;
   fs::path file = dir / "centro.xml";
   Fixture() { tvitest::writeFile(file, centre("P1", "P2")); }
-  tvi::ChooserModel make() { return tvi::ChooserModel(0, "VALENCIÁ", file, dir.path()); }
+  tvi::ChooserModel make() {
+    return tvi::ChooserModel(tvi::ChooserMode::Import, "VALENCIÁ", file, dir.path());
+  }
 };
 
 TEST(ChooserDocument, AGivenDocumentIsShownWithoutReadingTheFileAgain) {
@@ -39,8 +41,7 @@ TEST(ChooserDocument, AGivenDocumentIsShownWithoutReadingTheFileAgain) {
   tvitest::writeFile(f.file, "<centro><plantillas_horario>");
   auto c = f.make();
   c.useDocument(loaded);
-  c.FormActivate();
-  EXPECT_EQ(c.lastError, "");
+  EXPECT_NO_THROW(c.FormActivate());
   EXPECT_EQ(c.codes, (Strings{"P1", "P2"}));
   EXPECT_EQ(c.labelNombre, "Val P1");
   c.codeText = "P2";
@@ -65,8 +66,7 @@ TEST(ChooserDocument, OnlyWhatTheLastActivationLoadedIsHandedOver) {
   // document of an earlier one.
   c.FormActivate();
   tvitest::writeFile(f.file, "<centro><plantillas_horario>");
-  c.FormActivate();
-  EXPECT_NE(c.lastError, "");
+  EXPECT_THROW(c.FormActivate(), tvi::Error);
   EXPECT_FALSE(c.takeLoadedDocument());
 
   tvitest::writeFile(f.file, centre("Q1", "Q2"));

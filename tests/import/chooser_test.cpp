@@ -6,10 +6,10 @@
 
 #include "common/error.h"
 #include "common/text.h"
-#include "import/chooser.h"
-#include "import/dias_horas.h"
 #include "import/import_fixture.h"
 #include "tables/table.h"
+#include "template/chooser.h"
+#include "template/dias_horas.h"
 
 using namespace importtest;
 
@@ -39,8 +39,8 @@ struct ChooserFixture {
   tvitest::TempDir dir;
   fs::path file = dir / "centro.xml";
   explicit ChooserFixture(const std::string& xml) { tvitest::writeFile(file, xml); }
-  tvi::ChooserModel make(int tag, const std::string& language = "VALENCIÁ") {
-    return tvi::ChooserModel(tag, language, file, dir.path());
+  tvi::ChooserModel make(tvi::ChooserMode mode, const std::string& language = "VALENCIÁ") {
+    return tvi::ChooserModel(mode, language, file, dir.path());
   }
 };
 
@@ -54,9 +54,8 @@ TEST(HourLine, OrderTakesTwoPlaces) {
 
 TEST(Chooser, ActivationListsCodesAndShowsTheFirstTemplate) {
   ChooserFixture f(twoTemplates());
-  auto c = f.make(0);
-  c.FormActivate();
-  EXPECT_EQ(c.lastError, "");
+  auto c = f.make(tvi::ChooserMode::Import);
+  EXPECT_NO_THROW(c.FormActivate());
   EXPECT_EQ(c.codes, (Strings{"P1", "P2"}));
   EXPECT_EQ(c.codeText, "P1");
   EXPECT_EQ(c.labelNombre, "Matí");
@@ -84,7 +83,7 @@ TEST(Chooser, LabelsAndHoursFollowTheTypedCode) {
                         Case{"P", "VALENCIÁ", "-", "-", {}},
                         Case{" P2", "VALENCIÁ", "-", "-", {}}}) {
     ChooserFixture f(twoTemplates());
-    auto c = f.make(0);
+    auto c = f.make(tvi::ChooserMode::Import);
     c.FormActivate();
     c.codeText = k.typed;
     c.languageText = k.language;
@@ -101,18 +100,19 @@ TEST(Chooser, LabelsAndHoursFollowTheTypedCode) {
 // In both modes (the export's template proposed by its slot table).
 TEST(Chooser, ASingleTemplateAndASingleSessionCount) {
   const struct {
-    int tag;
+    tvi::ChooserMode mode;
     const char* language;
     const char* nombre;
-  } cases[] = {{0, "CASTELLANO", "Mañana"}, {2, "VALENCIÁ", "Matí"}};
+  } cases[] = {{tvi::ChooserMode::Import, "CASTELLANO", "Mañana"},
+               {tvi::ChooserMode::Export, "VALENCIÁ", "Matí"}};
   for (const auto& k : cases) {
-    SCOPED_TRACE(k.tag);
+    SCOPED_TRACE(static_cast<int>(k.mode));
     ChooserFixture f(centro({plantillas({templ("P1", "Matí", "Mañana", "M")}),
                              sesiones({sesion("P1", "L", "1", "08:00", "08:55")})}));
-    if (k.tag == 2) tvi::crearDiasHoras(f.dir.path(), {" 1 de 08:00 a 08:55"}, "P1", "VALENCIÁ");
-    auto c = f.make(k.tag, k.language);
-    c.FormActivate();
-    EXPECT_EQ(c.lastError, "");
+    if (k.mode == tvi::ChooserMode::Export)
+      tvi::crearDiasHoras(f.dir.path(), {" 1 de 08:00 a 08:55"}, "P1", "VALENCIÁ");
+    auto c = f.make(k.mode, k.language);
+    EXPECT_NO_THROW(c.FormActivate());
     EXPECT_EQ(c.codes, (Strings{"P1"}));
     EXPECT_EQ(c.codeText, "P1");
     EXPECT_EQ(c.labelNombre, k.nombre);
@@ -126,7 +126,7 @@ TEST(Chooser, ASingleTemplateAndASingleSessionCount) {
 
 TEST(Chooser, ADocumentWithoutSessionsLeavesTheListAsItWas) {
   ChooserFixture f(twoTemplates());
-  auto c = f.make(0);
+  auto c = f.make(tvi::ChooserMode::Import);
   c.FormActivate();
   const Strings before = c.hours;
   tvitest::writeFile(f.file, centro({plantillas({templ("P3", "Nit", "Noche", "N"), templ("P4", "", "", "")})}));
@@ -139,12 +139,10 @@ TEST(Chooser, ADocumentWithoutSessionsLeavesTheListAsItWas) {
 
 TEST(Chooser, AFileThatDoesNotLoadLeavesTheDialogUsable) {
   ChooserFixture f("<centro><plantillas_horario>");
-  auto c = f.make(0);
-  c.FormActivate();
-  EXPECT_NE(c.lastError, "");
+  auto c = f.make(tvi::ChooserMode::Import);
+  EXPECT_THROW(c.FormActivate(), tvi::Error);
   EXPECT_TRUE(c.codes.empty());
-  c.ComboBoxPlantillaChange();
-  EXPECT_EQ(c.lastError, "");
+  EXPECT_NO_THROW(c.ComboBoxPlantillaChange());
   c.BitBtnContinuarClick();
   EXPECT_EQ(c.FPlantilla, "");
   EXPECT_EQ(c.FTurno, "-");
@@ -155,9 +153,8 @@ TEST(Chooser, AFileThatDoesNotLoadLeavesTheDialogUsable) {
 TEST(ExportChooser, ProposesTheSlotTablesTemplateAndHoldsItUntilContinuar) {
   ChooserFixture f(twoTemplates());
   tvi::crearDiasHoras(f.dir.path(), {" 1 de 15:00 a 16:00"}, "P2", "CASTELLANO");
-  auto c = f.make(2, "CASTELLANO");
-  c.FormActivate();
-  EXPECT_EQ(c.lastError, "");
+  auto c = f.make(tvi::ChooserMode::Export, "CASTELLANO");
+  EXPECT_NO_THROW(c.FormActivate());
   EXPECT_EQ(c.label9Caption, "EXPORTACIÓN A ITACA");
   EXPECT_FALSE(c.languageVisible);
   EXPECT_EQ(c.labelPlantillasCaption,
@@ -178,7 +175,7 @@ TEST(ExportChooser, ReleasesTheSlotTableWhenDestroyed) {
   ChooserFixture f(twoTemplates());
   tvi::crearDiasHoras(f.dir.path(), {}, "P2", "CASTELLANO");
   {
-    auto c = f.make(2);
+    auto c = f.make(tvi::ChooserMode::Export);
     c.FormActivate();
     EXPECT_EQ(c.FPlantilla, "");  // an empty table proposes nothing
     EXPECT_EQ(c.labelNombre, "-");
@@ -214,9 +211,8 @@ TEST(ExportChooser, ASlotTableThatCannotBeReadProposesNothingAndTheChoiceGoesOn)
   for (const auto& c : cases) {
     ChooserFixture f(twoTemplates());
     c.prepare(f.dir.path());
-    auto chooser = f.make(2);
-    chooser.FormActivate();
-    EXPECT_EQ(chooser.lastError, "") << c.name;
+    auto chooser = f.make(tvi::ChooserMode::Export);
+    EXPECT_NO_THROW(chooser.FormActivate()) << c.name;
     EXPECT_EQ(chooser.codes, (Strings{"P1", "P2"})) << c.name;
     EXPECT_EQ(chooser.codeText, "") << c.name;
     chooser.codeText = "P2";

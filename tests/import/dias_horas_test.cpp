@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "common/error.h"
-#include "import/dias_horas.h"
 #include "import/import_fixture.h"
+#include "template/dias_horas.h"
 
 using namespace importtest;
 using tvi::TableId;

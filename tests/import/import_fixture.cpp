@@ -102,7 +102,7 @@ std::optional<fs::path> ScriptedInteraction::openXmlFile() {
 
 void ScriptedInteraction::showChooser(tvi::ChooserModel& chooser) {
   ++choosersShown;
-  chooserTag = chooser.tag();
+  chooserTag = static_cast<int>(chooser.mode());
   if (chooserScript) {
     chooserScript(chooser);
     return;
@@ -112,10 +112,10 @@ void ScriptedInteraction::showChooser(tvi::ChooserModel& chooser) {
   chooser.FormClose();
 }
 
-tvi::Interaction::Answer ScriptedInteraction::confirm(const std::string& text) {
-  asked.push_back(text);
+tvi::Interaction::Answer ScriptedInteraction::confirm(const tvi::Question& question) {
+  asked.push_back(question.text);
   if (answers.empty()) {
-    ADD_FAILURE() << "unexpected question:\n" << text;
+    ADD_FAILURE() << "unexpected question:\n" << question.text;
     return Answer::No;
   }
   Answer a = answers.front();
@@ -123,31 +123,40 @@ tvi::Interaction::Answer ScriptedInteraction::confirm(const std::string& text) {
   return a;
 }
 
-void ScriptedInteraction::message(const std::string& text) { messages.push_back(text); }
+void ScriptedInteraction::message(const tvi::Message& message) { messages.push_back(message.text); }
 
 StepsFixture::StepsFixture() {
   window.tablesFolder = tables();
   fs::create_directories(tables());
-  run = std::make_unique<tvi::ImportRun>(window, ui, report);
 }
 
 void StepsFixture::load(const std::string& xml, const std::string& plantilla,
                         const std::string& turno) {
   window.FPlantilla = plantilla;
   window.FTurno = turno;
-  run->DocXML = tvi::Document::parse(xml);
+  doc = tvi::Document::parse(xml);
+}
+
+tvi::ImportContext StepsFixture::context() {
+  return {doc, tables(), window.FPlantilla, window.FTurno, window.language,
+          window.ListBoxPlanti, report};
 }
 
 void StepsFixture::runSteps(int upTo) {
-  using Step = void (tvi::ImportRun::*)();
-  static const Step kSteps[] = {
-      &tvi::ImportRun::TransformarContenidos,  &tvi::ImportRun::TransformarOcupaciones,
-      &tvi::ImportRun::TransformarDocentes,    &tvi::ImportRun::TransformarAulas,
-      &tvi::ImportRun::TransformarCursosGrupos, &tvi::ImportRun::CrearAsignaciones,
-      &tvi::ImportRun::TransformarHorariosGrupo, &tvi::ImportRun::TransformarHorariosOcupaciones,
-      &tvi::ImportRun::QuitarSinClases,        &tvi::ImportRun::CrearDiasHoras,
+  const tvi::ImportContext c = context();
+  const std::function<void()> steps[] = {
+      [&] { given = tvi::TransformarContenidos(c); },
+      [&] { tvi::TransformarOcupaciones(c, given); },
+      [&] { tvi::TransformarDocentes(c); },
+      [&] { tvi::TransformarAulas(c); },
+      [&] { tvi::TransformarCursosGrupos(c); },
+      [&] { tvi::CrearAsignaciones(c); },
+      [&] { soloUnaPlantilla = tvi::TransformarHorariosGrupo(c, ui); },
+      [&] { tvi::TransformarHorariosOcupaciones(c, soloUnaPlantilla); },
+      [&] { tvi::QuitarSinClases(c, soloUnaPlantilla, ui); },
+      [&] { tvi::CrearDiasHoras(c); },
   };
-  for (int i = 0; i < upTo; ++i) ((*run).*kSteps[i])();
+  for (int i = 0; i < upTo; ++i) steps[i]();
 }
 
 std::vector<std::string> StepsFixture::reportKinds() const {

@@ -16,10 +16,11 @@
 #include "app/interaction.h"
 #include "app/window_state.h"
 #include "common/report.h"
-#include "import/chooser.h"
 #include "import/import_run.h"
+#include "import/steps.h"
 #include "support/test_support.h"
 #include "tables/catalogue.h"
+#include "template/chooser.h"
 
 namespace importtest {
 
@@ -89,8 +90,8 @@ class ScriptedInteraction : public tvi::Interaction {
 
   std::optional<fs::path> openXmlFile() override;
   void showChooser(tvi::ChooserModel& chooser) override;
-  Answer confirm(const std::string& text) override;
-  void message(const std::string& text) override;
+  Answer confirm(const tvi::Question& question) override;
+  void message(const tvi::Message& message) override;
   void setBusy(bool busy) override { busyCalls.push_back(busy); }
 };
 
@@ -101,7 +102,11 @@ struct StepsFixture {
   tvi::WindowState window;
   ScriptedInteraction ui;
   tvi::Report report;
-  std::unique_ptr<tvi::ImportRun> run;
+  tvi::Document doc;
+  // What the steps hand on, as the last runSteps left it: the codes and
+  // names of steps 1 and 2, the answer of step 7.
+  tvi::GivenOut given;
+  bool soloUnaPlantilla = false;
 
   StepsFixture();
   fs::path tables() const { return dir.path() / "tablas"; }
@@ -109,7 +114,10 @@ struct StepsFixture {
   // Parses `xml` as the run's document, with FPlantilla/FTurno given.
   void load(const std::string& xml, const std::string& plantilla = "P1",
             const std::string& turno = "M");
-  // Runs steps 1..n (1-based, in the run's order).
+  // The context the run gives its steps: the document, the window's
+  // template and language, the tables folder.
+  tvi::ImportContext context();
+  // Runs steps 1..n (1-based, in the run's order), through one context.
   void runSteps(int upTo);
   std::vector<Row> table(tvi::TableId id) const { return readTable(tables(), id); }
   // The kinds of the report's items, in order.

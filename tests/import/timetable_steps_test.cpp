@@ -160,7 +160,7 @@ TEST(GroupTimetable, WithoutSessionsAsksNothingAndKeepsTheBaseRows) {
   const auto before = f.table(TableId::ASIGT);
   f.runSteps(7);
   EXPECT_TRUE(f.ui.asked.empty());
-  EXPECT_FALSE(f.run->SoloUnaPlantilla);
+  EXPECT_FALSE(f.soloUnaPlantilla);
   EXPECT_EQ(f.table(TableId::ASIGT), before);
 }
 
@@ -174,7 +174,7 @@ TEST(GroupTimetable, AnsweringSiKeepsEveryBaseRow) {
   const auto before = f.table(TableId::ASIGT);
   f.runSteps(7);
   EXPECT_EQ(f.ui.asked, (Strings{kQuestion7}));
-  EXPECT_FALSE(f.run->SoloUnaPlantilla);
+  EXPECT_FALSE(f.soloUnaPlantilla);
   EXPECT_EQ(f.table(TableId::ASIGT), before);
 }
 
@@ -192,7 +192,7 @@ TEST_P(Restricted, TurnsBaseRowsIntoTheTemplatesClasses) {
   f.ui.answers = {GetParam()};
   f.runSteps(7);
   EXPECT_EQ(f.ui.asked, (Strings{kQuestion7}));
-  EXPECT_TRUE(f.run->SoloUnaPlantilla);
+  EXPECT_TRUE(f.soloUnaPlantilla);
   EXPECT_EQ(f.table(TableId::ASIGT),
             (std::vector<Row>{classRow("MAT", "GLA", "1ESA", "R1", "2", "11", "1ESOA", "MAT"),
                               classRow("MAT", "PRB", "1ESA", "R2", "3", "111", "1ESOA", "MAT")}));

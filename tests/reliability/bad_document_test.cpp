@@ -208,7 +208,7 @@ std::vector<Row> rowsOf(const fs::path& folder, tvi::TableId id) {
 // steps wrote is still there to be read.
 class KeepingPerson : public SteadyPerson {
  public:
-  Answer confirm(const std::string&) override { return Answer::No; }
+  Answer confirm(const tvi::Question&) override { return Answer::No; }
 };
 
 // Elements without the attributes the steps read are taken with those

@@ -17,9 +17,9 @@
 
 #include "common/error.h"
 #include "export/export_run.h"
-#include "import/chooser.h"
 #include "import/import_run.h"
 #include "solver/solver.h"
+#include "template/chooser.h"
 
 namespace reliability {
 
@@ -54,9 +54,9 @@ void SteadyPerson::showChooser(tvi::ChooserModel& chooser) {
   chooser.FormClose();
 }
 
-tvi::Interaction::Answer SteadyPerson::confirm(const std::string& text) {
-  asked.push_back(text);
-  return text == tvi::ImportRun::pruneQuestion() ? Answer::Si : Answer::No;
+tvi::Interaction::Answer SteadyPerson::confirm(const tvi::Question& question) {
+  asked.push_back(question.text);
+  return question.id == tvi::Question::Id::PruneUnused ? Answer::Si : Answer::No;
 }
 
 namespace {

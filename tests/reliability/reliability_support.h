@@ -44,8 +44,8 @@ class SteadyPerson : public tvi::Interaction {
 
   std::optional<fs::path> openXmlFile() override { return file; }
   void showChooser(tvi::ChooserModel& chooser) override;
-  Answer confirm(const std::string& text) override;
-  void message(const std::string& text) override { messages.push_back(text); }
+  Answer confirm(const tvi::Question& question) override;
+  void message(const tvi::Message& message) override { messages.push_back(message.text); }
   void setBusy(bool busy) override { busyCalls.push_back(busy); }
 };
 

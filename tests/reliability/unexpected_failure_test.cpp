@@ -32,9 +32,9 @@ using ::testing::Not;
 
 struct FailingPerson : SteadyPerson {
   std::function<void()> fail;
-  Answer confirm(const std::string& text) override {
-    if (text == tvi::ImportRun::allTemplatesQuestion()) fail();
-    return SteadyPerson::confirm(text);
+  Answer confirm(const tvi::Question& question) override {
+    if (question.id == tvi::Question::Id::AllTemplates) fail();
+    return SteadyPerson::confirm(question);
   }
   void setBusy(bool busy) override {
     if (busy && exporting) fail();

@@ -1,4 +1,4 @@
-#include "export/local_time.h"
+#include "common/local_time.h"
 
 namespace tvi {
 

@@ -1,9 +1,10 @@
-#include "import/unexpected_failure.h"
+#include "app/unexpected_failure.h"
 
 #include <exception>
 #include <new>
 
 #include "common/error.h"
+#include "common/text.h"
 #include "itaca/atomic_file.h"
 
 namespace tvi {

@@ -1,4 +1,4 @@
-#include "import/dias_horas.h"
+#include "template/dias_horas.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #pragma once
-// The wall clock in the person's own time zone, the one platform call the
-// export needs.
+// The wall clock in the person's own time zone: the export's date, the
+// kept sets' names, the tables' date of last update. One platform call.
 
 #include <ctime>
 

@@ -3,10 +3,11 @@
 // "Plantillas Horarias" shows and hands back. The Qt dialog and the command
 // line both drive this model.
 //
-// Tag 0: the import of a file with several templates. Tag 2: the export,
-// which proposes the template the slot table DIASHORAST was built with and
-// holds that table open, exclusively, from activation until "Continuar" or
-// the model's destruction. A slot table that is missing, damaged, held by
+// Two modes, told apart as the dialog's Tag tells them (0 and 2). The
+// import's, for a file with several templates. The export's, which
+// proposes the template the slot table DIASHORAST was built with and holds
+// that table open, exclusively, from activation until "Continuar" or the
+// model's destruction. A slot table that is missing, damaged, held by
 // another program or without PLANTILLA proposes nothing and holds nothing;
 // the activation goes on (the export rebuilds that table).
 //
@@ -17,7 +18,8 @@
 // back trimmed. Nothing is refused: a code that matches no template gives
 // "-", "-" and no hours, and is handed back all the same (FTurno "-").
 // A failure in a handler (the file does not load) ends that handler where
-// it was, leaves its message in `lastError` and the dialog usable.
+// it was, by throwing Error, and leaves the model usable: what was set
+// before the failure stays set.
 
 #include <filesystem>
 #include <memory>
@@ -31,9 +33,12 @@ namespace tvi {
 
 class Table;
 
+// The value of each mode is the dialog's Tag.
+enum class ChooserMode { Import = 0, Export = 2 };
+
 class ChooserModel {
  public:
-  ChooserModel(int tag, std::string mainLanguage, std::filesystem::path ficheroXML,
+  ChooserModel(ChooserMode mode, std::string mainLanguage, std::filesystem::path ficheroXML,
                std::filesystem::path tablesFolder);
   ~ChooserModel();
 
@@ -47,7 +52,9 @@ class ChooserModel {
   // nothing (it failed, or the model was given its document).
   std::optional<Document> takeLoadedDocument();
 
-  // Handlers, named after the dialog's events.
+  // Handlers, named after the dialog's events. FormActivate and
+  // ComboBoxPlantillaChange throw Error on a failure; the dialog shows it
+  // and stays open.
   void FormActivate();
   void ComboBoxPlantillaChange();
   void BitBtnContinuarClick();
@@ -55,7 +62,7 @@ class ChooserModel {
 
   // --- What the dialog shows (UTF-8). The view writes `codeText` and
   // `languageText` as the person types, then calls ComboBoxPlantillaChange.
-  int tag() const { return tag_; }
+  ChooserMode mode() const { return mode_; }
   std::string label9Caption = "Recoger Textos en: -------------->";
   std::string labelPlantillasCaption =
       "Seleccione la Plantilla Horaria que quiere aplicar a su Horario en Velmaran.";
@@ -66,20 +73,15 @@ class ChooserModel {
   std::string labelNombre = "-";
   std::string labelTurno = "-";
   std::vector<std::string> hours;       // ListBox1, sorted
-  // The message of a failure during activation or a change (the dialog
-  // shows it in an error box and stays usable); empty when none.
-  std::string lastError;
 
   // --- Handed back.
   std::string FPlantilla;
   std::string FTurno;
 
  private:
-  void activate();
-  void change();
   const Document& document() const { return shared_ ? *shared_ : DocPlantillas; }
 
-  int tag_;
+  ChooserMode mode_;
   std::string mainLanguage_;
   std::filesystem::path ficheroXML_;
   std::filesystem::path tablesFolder_;

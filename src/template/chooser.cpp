@@ -1,7 +1,6 @@
-#include "import/chooser.h"
+#include "template/chooser.h"
 
 #include <algorithm>
-#include <exception>
 
 #include "app/window_state.h"
 #include "common/error.h"
@@ -59,9 +58,9 @@ std::vector<std::string> templateHours(const Document& doc, const std::string& c
   return mondayLines(doc.select(kSessionsPath), code);
 }
 
-ChooserModel::ChooserModel(int tag, std::string mainLanguage, std::filesystem::path ficheroXML,
-                           std::filesystem::path tablesFolder)
-    : tag_(tag),
+ChooserModel::ChooserModel(ChooserMode mode, std::string mainLanguage,
+                           std::filesystem::path ficheroXML, std::filesystem::path tablesFolder)
+    : mode_(mode),
       mainLanguage_(std::move(mainLanguage)),
       ficheroXML_(std::move(ficheroXML)),
       tablesFolder_(std::move(tablesFolder)) {}
@@ -78,28 +77,8 @@ std::optional<Document> ChooserModel::takeLoadedDocument() {
   return taken;
 }
 
-// A failure ends the handler where it happened and is shown by the dialog,
-// which stays usable; what was set before the failure stays set.
-void ChooserModel::FormActivate() {
-  lastError.clear();
-  try {
-    activate();
-  } catch (const std::exception& e) {
-    lastError = e.what();
-  }
-}
-
-void ChooserModel::ComboBoxPlantillaChange() {
-  lastError.clear();
-  try {
-    change();
-  } catch (const std::exception& e) {
-    lastError = e.what();
-  }
-}
-
 void ChooserModel::BitBtnContinuarClick() {
-  if (tag_ == 2 && wwTableDiasHorasT) {
+  if (mode_ == ChooserMode::Export && wwTableDiasHorasT) {
     // Released so that the export can delete and re-create the slot table.
     wwTableDiasHorasT->close();
     wwTableDiasHorasT.reset();
@@ -113,9 +92,9 @@ void ChooserModel::FormClose() {
   FTurno = labelTurno;
 }
 
-void ChooserModel::activate() {
+void ChooserModel::FormActivate() {
   loadedByLastActivation_ = false;
-  if (tag_ == 2) {
+  if (mode_ == ChooserMode::Export) {
     label9Caption = "EXPORTACIÓN A ITACA";
     languageVisible = false;
     labelPlantillasCaption =
@@ -147,14 +126,14 @@ void ChooserModel::activate() {
     codes.clear();
     for (const pugi::xml_node& t : templates) codes.push_back(attr(t, "codigo"));
   }
-  if (tag_ == 2)
+  if (mode_ == ChooserMode::Export)
     codeText = FPlantilla;
   else if (!codes.empty())
     codeText = codes.front();
-  change();
+  ComboBoxPlantillaChange();
 }
 
-void ChooserModel::change() {
+void ChooserModel::ComboBoxPlantillaChange() {
   const auto templates = document().select(kTemplatesPath);
   labelNombre = "-";
   labelTurno = "-";
