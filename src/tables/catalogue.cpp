@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "common/error.h"
+#include "common/path_text.h"
 #include "tables/file_io.h"
 #include "tables/table_messages.h"
 
@@ -52,10 +53,6 @@ const std::vector<TableDef>& definitions() {
       {TableId::SOLUC, "SOLUC", {}},
   };
   return all;
-}
-
-std::filesystem::path utf8Path(const std::string& text) {
-  return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
 
 std::string environment(const char* name) {
