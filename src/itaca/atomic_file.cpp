@@ -6,9 +6,9 @@
 #include <fstream>
 
 #include "common/error.h"
+#include "common/os_files.h"
 #include "common/text.h"
 #include "tables/file_io.h"
-#include "common/os_files.h"
 
 namespace tvi {
 

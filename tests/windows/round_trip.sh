@@ -95,8 +95,8 @@ out=$(tr -d '\r' <"$work/missing.out")
 [ "$status" = 3 ] || fail "archivo que falta: estado $status ($out)"
 grep -qF "No existe archivo" <<<"$out" || fail "archivo que falta: $out"
 
-# The table dumper and `show` on a table in a folder with accents.
-wrun transvelmar show PROFT --tables "$(winpath "$work/grande/Taules Ñúñez i Ŀl")" >"$work/show.win"
+# `show` on a table in a folder with accents named by TRANSVELMAR_TABLES.
+TRANSVELMAR_TABLES="$(winpath "$work/grande/Taules Ñúñez i Ŀl")" wrun transvelmar show PROFT >"$work/show.win"
 "$lin/transvelmar" show PROFT --tables "$work/grande/linux-tables" >"$work/show.lin"
 cmp -s "$work/show.win" "$work/show.lin" || fail "show PROFT difiere"
 # On a console (a terminal, which Wine makes a Windows console) the text
