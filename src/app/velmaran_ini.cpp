@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/error.h"
+#include "common/path_text.h"
 #include "common/text.h"
 #include "itaca/atomic_file.h"
 
@@ -178,7 +179,7 @@ void writeOutcome(const fs::path& exeFolder, int resultado) {
   std::error_code ec;
   if (!fs::exists(file, ec)) {
     for (const auto& entry : fs::directory_iterator(exeFolder, ec)) {
-      if (ansiEqualNoCase(entry.path().filename().string(), "Velmaran.ini")) {
+      if (ansiEqualNoCase(displayPath(entry.path().filename()), "Velmaran.ini")) {
         file = entry.path();
         break;
       }

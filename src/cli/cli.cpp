@@ -12,6 +12,7 @@
 #include "app/interaction.h"
 #include "app/window_state.h"
 #include "common/error.h"
+#include "common/path_text.h"
 #include "common/report.h"
 #include "common/text.h"
 #include "export/export_run.h"
@@ -264,7 +265,7 @@ class CliInteraction : public Interaction {
 
 void writeReport(const Options& o, const Report& report, const std::string& run) {
   if (!o.report) return;
-  std::ofstream out(*o.report, std::ios::binary | std::ios::trunc);
+  std::ofstream out(utf8Path(*o.report), std::ios::binary | std::ios::trunc);
   out << report.toJson(run);
   if (!out) throw Error("No se ha podido escribir el informe " + *o.report + ".");
 }
@@ -301,7 +302,7 @@ int runConversion(const Options& o, std::ostream& out, std::ostream& err, const 
   WindowState window;
   window.language = languageText(o.language);
   window.tablesFolder = resolveTablesFolder(o.tables.value_or(""));
-  CliInteraction ui(o, o.positional[0]);
+  CliInteraction ui(o, utf8Path(o.positional[0]));
   Report report;
   Run run(window, ui, report);
   if constexpr (std::is_same_v<Run, ImportRun>) run.rehearsal = o.dryRun;
@@ -332,7 +333,7 @@ int commandExport(const Options& o, std::ostream& out, std::ostream& err) {
 // Each template with its shift, description and hour list, as the chooser
 // would show them.
 int commandTemplates(const Options& o, std::ostream& out) {
-  const fs::path file = o.positional[0];
+  const fs::path file = utf8Path(o.positional[0]);
   if (!fs::exists(file)) throw MissingFile(Message::of(Message::Id::FileMissing).text);
   ChooserModel chooser(ChooserMode::Import, languageText(o.language), file, {});
   chooser.FormActivate();
@@ -365,18 +366,18 @@ std::string csvField(const std::string& value) {
 int commandShow(const Options& o, std::ostream& out) {
   const std::string& what = o.positional[0];
   fs::path folder, name;
-  std::string ext = fs::path(what).extension().string();
+  std::string ext = displayPath(utf8Path(what).extension());
   if (what.find('/') != std::string::npos || what.find('\\') != std::string::npos ||
       ansiEqualNoCase(ext, ".dbf")) {
-    fs::path p(what);
+    fs::path p = utf8Path(what);
     folder = p.has_parent_path() ? p.parent_path() : fs::path(".");
     name = p.filename();
   } else {
     folder = resolveTablesFolder(o.tables.value_or(""));
-    name = what;
+    name = utf8Path(what);
   }
-  Table table(folder, name.string(), false);
-  if (!fs::exists(table.file())) throw MissingFile("No existe la tabla " + table.file().string());
+  Table table(folder, displayPath(name), false);
+  if (!fs::exists(table.file())) throw MissingFile("No existe la tabla " + displayPath(table.file()));
   table.open();
   const auto& fields = table.fields();
   for (std::size_t i = 0; i < fields.size(); ++i)

@@ -1,9 +1,6 @@
-#include <string>
-#include <vector>
-
 #include "cli/cli.h"
+#include "common/console.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  return tvi::cli::run(args);
+  return tvi::cli::run(tvi::utf8Arguments(argc, argv), tvi::consoleOut(), tvi::consoleErr());
 }

@@ -85,11 +85,6 @@ Utf8Step decodeUtf8(std::string_view s, std::size_t pos) {
 
 void appendUtf8Char(std::string& out, char32_t cp) { appendUtf8(out, cp); }
 
-std::string displayPath(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
 std::string trimmed(std::string_view text) {
   const auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
   std::size_t begin = 0, end = text.size();

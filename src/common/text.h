@@ -11,10 +11,9 @@
 #include <string>
 #include <string_view>
 
-namespace tvi {
+#include "common/path_text.h"  // displayPath, utf8Path
 
-// A path as UTF-8 text, for messages.
-std::string displayPath(const std::filesystem::path& path);
+namespace tvi {
 
 // Removes leading and trailing characters with codes 0 to 32.
 std::string trimmed(std::string_view text);

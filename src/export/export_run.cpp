@@ -51,11 +51,6 @@ constexpr std::array<TableId, 8> kOpenOrder = {
     TableId::SOLUC,   TableId::GRUPOST,  TableId::CURSOST,    TableId::PROFT,
     TableId::AULAT,   TableId::ASIGNOMT, TableId::DIASHORAST, TableId::ASIGT};
 
-std::string pathText(const fs::path& path) {
-  const auto u8 = path.u8string();
-  return std::string(u8.begin(), u8.end());
-}
-
 const char* dayLetter(std::int32_t dia) {
   static constexpr std::array<const char*, 7> kLetters = {"L", "M", "X", "J", "V", "S", "D"};
   return dia >= 1 && dia <= 7 ? kLetters[static_cast<std::size_t>(dia - 1)] : "";
@@ -254,7 +249,7 @@ Outcome ExportRun::run() {
   report_.setCount("horario_grupo", summary_.horariosGrupo);
   report_.setCount("horario_ocupacion", summary_.horariosOcupacion);
   report_.setCount("filas_saltadas", summary_.filasSaltadas);
-  report_.addNote("Archivo escrito: «" + pathText(output_) + "» (plantilla " +
+  report_.addNote("Archivo escrito: «" + displayPath(output_) + "» (plantilla " +
                   window_.FPlantilla + ").");
 
   window_.ResultadoTransformacion = 1;
@@ -279,7 +274,7 @@ void ExportRun::exportDocument() {
   // that a file that cannot be exported leaves every table as it was.
   DocXML = loaded ? std::move(*loaded) : Document::load(window_.FFicheroXML, kCollectionsRead);
   if (!DocXML.selectSingle("/centro")) {
-    throw Error("El fichero " + pathText(window_.FFicheroXML) +
+    throw Error("El fichero " + displayPath(window_.FFicheroXML) +
                 " no es un documento de ITACA: le falta el elemento raíz \"centro\". " +
                 kCheckItacaFile);
   }

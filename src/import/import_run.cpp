@@ -7,6 +7,7 @@
 
 #include "app/unexpected_failure.h"
 #include "common/error.h"
+#include "common/text.h"
 #include "import/kept_sets.h"
 #include "import/staging.h"
 #include "import/steps.h"
@@ -22,11 +23,6 @@ namespace tvi {
 namespace {
 
 constexpr const char* kTemplatesPath = "/centro/plantillas_horario/plantilla_horario";
-
-std::string shownPath(const std::filesystem::path& p) {
-  const std::u8string text = p.u8string();
-  return std::string(text.begin(), text.end());
-}
 
 bool hasAttribute(const pugi::xml_node& node, const char* name) {
   return static_cast<bool>(node.attribute(name));
@@ -44,7 +40,7 @@ Error withNoTableChanged(const Error& e) {
 Error asLiveFailure(const Error& e, const std::filesystem::path& staging,
                     const std::filesystem::path& live) {
   std::string text = e.what();
-  const std::string from = shownPath(staging), to = shownPath(live);
+  const std::string from = displayPath(staging), to = displayPath(live);
   for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
   text += std::string(" ") + kNoTableChanged;
@@ -72,7 +68,7 @@ class ScratchFolder {
     }
     throw Error("No se puede crear una carpeta de trabajo para el ensayo en la carpeta "
                 "temporal del sistema" +
-                (parent.empty() ? std::string() : " «" + shownPath(parent) + "»") +
+                (parent.empty() ? std::string() : " «" + displayPath(parent) + "»") +
                 (ec ? " (" + fileErrorReason(ec) + ")" : std::string()) +
                 ". Compruebe que la carpeta temporal existe, que tiene permiso para escribir en "
                 "ella y que queda espacio libre en el disco. " +
@@ -144,7 +140,7 @@ void ImportRun::convert(bool& replaced) {
     BusyCursor busy(ui_);
     ScratchFolder scratch;
     buildIn(scratch.path());
-    report_.addNote("Ensayo: no se ha modificado ninguna tabla de «" + shownPath(tablesFolder_) +
+    report_.addNote("Ensayo: no se ha modificado ninguna tabla de «" + displayPath(tablesFolder_) +
                     "»; las cifras son las de las tablas que dejaría la importación "
                     "(plantilla " + window_.FPlantilla + ").");
     return;
@@ -163,13 +159,13 @@ void ImportRun::convert(bool& replaced) {
   cause.language = window_.language;
   const auto kept = staged.commit(cause);
   replaced = true;
-  report_.addNote("Tablas de Velmaran escritas en «" + shownPath(tablesFolder_) + "» (plantilla " +
+  report_.addNote("Tablas de Velmaran escritas en «" + displayPath(tablesFolder_) + "» (plantilla " +
                   window_.FPlantilla + ").");
   if (kept)
-    report_.addNote("Las tablas que había antes se han guardado en «" + shownPath(*kept) +
+    report_.addNote("Las tablas que había antes se han guardado en «" + displayPath(*kept) +
                     "». Para volver a ellas: transvelmar restore (con Velmaran cerrado).");
   else
-    report_.addNote("No había tablas anteriores en «" + shownPath(tablesFolder_) +
+    report_.addNote("No había tablas anteriores en «" + displayPath(tablesFolder_) +
                     "»: no se ha guardado ninguna copia.");
 }
 
@@ -204,14 +200,14 @@ void ImportRun::loadDocument() {
   }
   const std::string root = DocXML.root().name();
   if (root != "centro")
-    throw Error("El archivo «" + shownPath(window_.FFicheroXML.filename()) +
+    throw Error("El archivo «" + displayPath(window_.FFicheroXML.filename()) +
                 "» no es una exportación de ITACA: su elemento raíz es «" + root +
                 "» y debería ser «centro». " + kCheckItacaFile + " " + kNoTableChanged);
 }
 
 void ImportRun::settleTemplate() {
   const auto templates = DocXML.select(kTemplatesPath);
-  const std::string file = "«" + shownPath(window_.FFicheroXML.filename()) + "»";
+  const std::string file = "«" + displayPath(window_.FFicheroXML.filename()) + "»";
   if (templates.empty())
     throw Error("El archivo " + file +
                 " no contiene ninguna plantilla horaria (elemento «plantilla_horario»). " +
@@ -254,7 +250,7 @@ void ImportRun::prepareFolder() {
   std::error_code ec;
   std::filesystem::create_directories(tablesFolder_, ec);
   if (ec || !std::filesystem::is_directory(tablesFolder_, ec))
-    throw Error("No se puede crear la carpeta de las tablas «" + shownPath(tablesFolder_) +
+    throw Error("No se puede crear la carpeta de las tablas «" + displayPath(tablesFolder_) +
                 "». Compruebe que la ruta es correcta y que tiene permiso para escribir en ella.");
 }
 

@@ -55,8 +55,7 @@ std::vector<fs::path> setFolders(const fs::path& keptFolder) {
        it.increment(ec)) {
     std::error_code typeError;
     if (!it->is_directory(typeError)) continue;
-    const std::u8string name = it->path().filename().u8string();
-    if (auto order = setOrder(std::string(name.begin(), name.end())))
+    if (auto order = setOrder(displayPath(it->path().filename())))
       found.emplace_back(std::move(*order), it->path());
   }
   std::sort(found.begin(), found.end(),
@@ -66,10 +65,7 @@ std::vector<fs::path> setFolders(const fs::path& keptFolder) {
   return folders;
 }
 
-std::string folderName(const fs::path& folder) {
-  const std::u8string name = folder.filename().u8string();
-  return std::string(name.begin(), name.end());
-}
+std::string folderName(const fs::path& folder) { return displayPath(folder.filename()); }
 
 // A kept file's name must be one of the seven tables' .DBF or .MDX, in any
 // case: a manifest cannot send a restore anywhere else.
@@ -147,7 +143,7 @@ void readManifest(KeptSet& set) {
       fine = value == "importación" || value == "restauración";
       set.cause.restore = value == "restauración";
     } else if (key == "archivo") {
-      set.cause.inputFile = fs::path(std::u8string(value.begin(), value.end()));
+      set.cause.inputFile = utf8Path(value);
     } else if (key == "plantilla") {
       set.cause.templateCode = value;
     } else if (key == "idioma") {

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "common/error.h"
+#include "common/text.h"
 #include "common/local_time.h"
 #include "itaca/atomic_file.h"
 #include "tables/file_io.h"
@@ -14,11 +15,6 @@ namespace fs = std::filesystem;
 namespace tvi {
 
 namespace {
-
-std::string shown(const fs::path& p) {
-  const std::u8string text = p.u8string();
-  return std::string(text.begin(), text.end());
-}
 
 // Hidden, and named so that it cannot be taken for one of Velmaran's tables.
 constexpr const char* kStagingPrefix = ".transvelmar-nuevas-";
@@ -36,13 +32,13 @@ StagedTables::StagedTables(fs::path liveFolder) : live_(std::move(liveFolder)) {
       return;
     }
     if (ec) {
-      throw Error("No se puede escribir en la carpeta de las tablas «" + shown(live_) +
+      throw Error("No se puede escribir en la carpeta de las tablas «" + displayPath(live_) +
                   "» (" + fileErrorReason(ec) +
                   "). Compruebe que tiene permiso de escritura y espacio libre en el disco. " +
                   kNoTableChanged);
     }
   }
-  throw Error("No se puede crear una carpeta de trabajo en «" + shown(live_) +
+  throw Error("No se puede crear una carpeta de trabajo en «" + displayPath(live_) +
               "». Compruebe que tiene permiso de escritura en la carpeta y vuelva a intentarlo. " +
               kNoTableChanged);
 }
@@ -67,7 +63,7 @@ void StagedTables::checkNotInUse(const fs::path& liveFolder) {
         throw Error("La tabla " + name + " está en uso por otro programa. Cierre Velmaran (u otro "
                     "programa que la tenga abierta) y vuelva a intentarlo. " +
                     kNoTableChanged);
-      throw Error("No se puede abrir la tabla " + name + " («" + shown(file) + "»): " +
+      throw Error("No se puede abrir la tabla " + name + " («" + displayPath(file) + "»): " +
                   e.reason() + ". Compruebe que tiene permiso para modificarla y vuelva a "
                   "intentarlo. " + kNoTableChanged);
     }
@@ -101,7 +97,7 @@ std::optional<fs::path> StagedTables::commit(const SetCause& cause) {
   auto giveUp = [&](const std::string& reason) {
     undo(plan, done);
     discardSetFolder(set);
-    return Error("No se han podido sustituir las tablas de «" + shown(live_) + "» (" + reason +
+    return Error("No se han podido sustituir las tablas de «" + displayPath(live_) + "» (" + reason +
                  "). Se han dejado las tablas anteriores tal como estaban; compruebe que tiene "
                  "permiso de escritura en la carpeta y espacio libre en el disco, y vuelva a "
                  "intentarlo.");

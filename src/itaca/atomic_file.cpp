@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "common/error.h"
+#include "common/os_files.h"
 #include "common/text.h"
 #include "tables/file_io.h"
 
@@ -92,7 +93,8 @@ class TemporaryFile {
 
 }  // namespace
 
-std::string fileErrorReason(const std::error_code& error) {
+std::string fileErrorReason(const std::error_code& systemError) {
+  const std::error_code error = portableError(systemError);
   for (const auto& r : kReasons)
     if (error == r.code) return r.text;
 #if defined(EDQUOT) && !defined(_WIN32)
@@ -100,8 +102,9 @@ std::string fileErrorReason(const std::error_code& error) {
       (error.category() == std::generic_category() || error.category() == std::system_category()))
     return "se ha agotado su cuota de disco";
 #endif
-  // Never the bare number: the system's own words go with it.
-  return "error del sistema " + std::to_string(error.value()) + " (" + error.message() + ")";
+  // The system's own words would come in its language (English under a
+  // C library or Wine): the number is what a technician can look up.
+  return "error del sistema " + std::to_string(error.value());
 }
 
 void replaceFileAtomically(const fs::path& target, const std::function<void(std::ostream&)>& write) {
@@ -147,7 +150,7 @@ void replaceFileAtomically(const fs::path& target, const std::function<void(std:
     fail(e.reason());
   }
   if (existed) fs::permissions(temp.path(), status.permissions(), ec);
-  fs::rename(temp.path(), target, ec);
+  moveReplacing(temp.path(), target, ec);
   if (ec) fail(fileErrorReason(ec));
   temp.release();
 }

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "common/error.h"
+#include "common/path_text.h"
 #include "common/text.h"
 #include "itaca/atomic_file.h"
 #include "itaca/collection_filter.h"

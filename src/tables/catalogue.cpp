@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "common/error.h"
+#include "common/path_text.h"
 #include "tables/file_io.h"
 #include "tables/table_messages.h"
 
@@ -54,18 +55,14 @@ const std::vector<TableDef>& definitions() {
   return all;
 }
 
-std::filesystem::path utf8Path(const std::string& text) {
-  return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
-
+// The variable's value in UTF-8.
 std::string environment(const char* name) {
-#if defined(_MSC_VER)
-  char* value = nullptr;
-  std::size_t length = 0;
-  if (_dupenv_s(&value, &length, name) != 0 || value == nullptr) return {};
-  std::string result(value);
-  std::free(value);
-  return result;
+#ifdef _WIN32
+  // Read as UTF-16: through the ANSI code page a folder named with a letter
+  // outside it would come back changed.
+  const std::wstring wideName(name, name + std::char_traits<char>::length(name));
+  const wchar_t* value = _wgetenv(wideName.c_str());
+  return value ? displayPath(std::filesystem::path(value)) : std::string();
 #else
   const char* value = std::getenv(name);
   return value ? std::string(value) : std::string();

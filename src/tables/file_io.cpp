@@ -5,6 +5,9 @@
 #include <ctime>
 #include <system_error>
 
+#include "common/os_files.h"
+#include "common/path_text.h"
+
 #ifdef _WIN32
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -41,41 +44,69 @@ bool asciiEqualNoCase(const std::string& a, const std::string& b) {
 
 #ifdef _WIN32
 
-std::string utf8(const wchar_t* text) {
-  int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (n <= 1) return {};
-  std::string out(static_cast<std::size_t>(n - 1), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
-  return out;
-}
-
 FileIoError systemFailure(DWORD code) {
   switch (code) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
       return FileIoError(FailureKind::NotFound, "no existe el archivo o la carpeta");
     case ERROR_ACCESS_DENIED:
       return FileIoError(FailureKind::Denied, "no hay permiso de acceso");
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
+    case ERROR_USER_MAPPED_FILE:
       return FileIoError(FailureKind::Locked, "el archivo está en uso");
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
       return FileIoError(FailureKind::NoSpace, "no queda espacio en el disco");
     case ERROR_WRITE_PROTECT:
       return FileIoError(FailureKind::ReadOnly, "el disco es de solo lectura");
-    default: {
-      wchar_t* buffer = nullptr;
-      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                         FORMAT_MESSAGE_IGNORE_INSERTS,
-                     nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-      std::string text = buffer ? utf8(buffer) : std::string();
-      if (buffer) LocalFree(buffer);
-      while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == '.'))
-        text.pop_back();
-      if (text.empty()) text = "error del sistema " + std::to_string(code);
-      return FileIoError(FailureKind::Other, text);
-    }
+    case ERROR_CRC:
+    case ERROR_READ_FAULT:
+    case ERROR_WRITE_FAULT:
+    case ERROR_GEN_FAILURE:
+    case ERROR_IO_DEVICE:
+      return FileIoError(FailureKind::Other, "error de entrada/salida del disco");
+    case ERROR_NOT_READY:
+    case ERROR_DEV_NOT_EXIST:
+    case ERROR_NETNAME_DELETED:
+    case ERROR_UNEXP_NET_ERR:
+      return FileIoError(FailureKind::Other, "el disco o la unidad de red no está disponible");
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return FileIoError(FailureKind::Other, "hay demasiados archivos abiertos");
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+      return FileIoError(FailureKind::Other, "el nombre del archivo no es válido");
+    default:
+      // The system's own words would come in its language, not always ours.
+      return FileIoError(FailureKind::Other, "error del sistema " + std::to_string(code));
+  }
+}
+
+// The read-only attribute, looked at by us too, as Windows itself does:
+// Wine run as root (the tests) would otherwise let the file be written.
+bool markedReadOnly(const std::filesystem::path& file) {
+  const DWORD attributes = GetFileAttributesW(file.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+         !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Opens the file, waiting out another program that holds it for a moment
+// (an antivirus scanning a table just written).
+HANDLE openWaitingOutSharing(const std::filesystem::path& file, DWORD access, DWORD disposition) {
+  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  unsigned attempt = 0;
+  for (;;) {
+    HANDLE h = CreateFileW(file.c_str(), access, share, nullptr, disposition,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) return h;
+    const DWORD code = GetLastError();
+    if (waitOutSharing(code, attempt)) continue;
+    SetLastError(code);
+    return h;
   }
 }
 
@@ -128,8 +159,9 @@ FileIoError systemFailure(int code) {
     case EWOULDBLOCK:
       return FileIoError(FailureKind::Locked, "el archivo está en uso");
     default:
-      return FileIoError(FailureKind::Other,
-                         "error del sistema: " + std::system_category().message(code));
+      // The C library's words are English: the number is what a technician
+      // can look up.
+      return FileIoError(FailureKind::Other, "error del sistema " + std::to_string(code));
   }
 }
 
@@ -158,6 +190,7 @@ LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
 #ifdef _WIN32
     handle_ = other.handle_;
     other.handle_ = nullptr;
+    readOnly_ = other.readOnly_;
 #else
     fd_ = other.fd_;
     other.fd_ = -1;
@@ -171,16 +204,20 @@ LockedFile& LockedFile::operator=(LockedFile&& other) noexcept {
 #ifdef _WIN32
 
 LockedFile LockedFile::openExisting(const std::filesystem::path& file, LockMode mode) {
-  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  HANDLE h = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED)
-    h = CreateFileW(file.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
-                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  bool readOnly = markedReadOnly(file);
+  HANDLE h = readOnly ? INVALID_HANDLE_VALUE
+                      : openWaitingOutSharing(file, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
+  if (readOnly || (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED)) {
+    // Read it, as the POSIX build reads a file without write permission;
+    // writes then fail as there.
+    h = openWaitingOutSharing(file, GENERIC_READ, OPEN_EXISTING);
+    readOnly = true;
+  }
   if (h == INVALID_HANDLE_VALUE) throw systemFailure(GetLastError());
   lockOrThrow(h, mode);
   LockedFile result;
   result.handle_ = h;
+  result.readOnly_ = readOnly;
   LARGE_INTEGER size{};
   GetFileSizeEx(h, &size);
   result.size_ = static_cast<std::uint64_t>(size.QuadPart);
@@ -189,9 +226,8 @@ LockedFile LockedFile::openExisting(const std::filesystem::path& file, LockMode 
 
 LockedFile LockedFile::createEmpty(const std::filesystem::path& file) {
   if (g_readOnly) throw readOnlyDisk();
-  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  HANDLE h = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (markedReadOnly(file)) throw systemFailure(ERROR_ACCESS_DENIED);
+  HANDLE h = openWaitingOutSharing(file, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
   if (h == INVALID_HANDLE_VALUE) throw systemFailure(GetLastError());
   lockOrThrow(h, LockMode::Exclusive);
   LockedFile result;
@@ -201,6 +237,13 @@ LockedFile LockedFile::createEmpty(const std::filesystem::path& file) {
 }
 
 bool LockedFile::isOpen() const { return handle_ != nullptr; }
+
+FileIoError LockedFile::writeFailure(unsigned long code) const {
+  // As a write to a file the POSIX build could only open for reading.
+  if (readOnly_ && code == ERROR_ACCESS_DENIED)
+    return FileIoError(FailureKind::ReadOnly, "el archivo solo se pudo abrir para lectura");
+  return systemFailure(code);
+}
 
 std::string LockedFile::readAll() const {
   std::string bytes(static_cast<std::size_t>(size_), '\0');
@@ -227,7 +270,7 @@ void LockedFile::truncate(std::uint64_t size) {
   pos.QuadPart = static_cast<LONGLONG>(size);
   if (!SetFilePointerEx(static_cast<HANDLE>(handle_), pos, nullptr, FILE_BEGIN) ||
       !SetEndOfFile(static_cast<HANDLE>(handle_)))
-    throw systemFailure(GetLastError());
+    throw writeFailure(GetLastError());
   size_ = size;
 }
 
@@ -383,7 +426,11 @@ void LockedFile::writeAt(std::uint64_t offset, const void* bytes, std::size_t co
     }
     size_ = std::max(size_, end);
   }
+#ifdef _WIN32
+  if (!ok) throw writeFailure(failure);
+#else
   if (!ok) throw systemFailure(failure);
+#endif
   if (overBudget) throw FileIoError(FailureKind::NoSpace, "no queda espacio en el disco");
 }
 
@@ -394,6 +441,9 @@ Date today() {
 
 void removeQuietly(const std::filesystem::path& file) {
   if (g_readOnly) return;  // a read-only disk keeps its files, as the real one does
+#ifdef _WIN32
+  if (markedReadOnly(file)) return;  // Windows keeps a file marked read-only
+#endif
   std::error_code ec;
   std::filesystem::remove(file, ec);
 }
@@ -411,18 +461,20 @@ void rename(const std::filesystem::path& from, const std::filesystem::path& to,
     }
     --*g_renamesLeft;
   }
-  std::filesystem::rename(from, to, ec);
+  moveReplacing(from, to, ec);
 }
 
 std::filesystem::path findNoCase(const std::filesystem::path& folder, const std::string& name) {
   std::error_code ec;
-  std::filesystem::path exact = folder / name;
+  std::filesystem::path exact = folder / utf8Path(name);
+#ifndef _WIN32
+  // Windows would find the file whatever the case of `name`; the name as
+  // the folder spells it is what messages show, so it is looked up there.
   if (std::filesystem::exists(exact, ec)) return exact;
+#endif
   for (auto it = std::filesystem::directory_iterator(folder, ec);
        !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-    std::u8string entry = it->path().filename().u8string();
-    std::string entryName(entry.begin(), entry.end());
-    if (asciiEqualNoCase(entryName, name)) return it->path();
+    if (asciiEqualNoCase(displayPath(it->path().filename()), name)) return it->path();
   }
   return exact;
 }
@@ -433,8 +485,7 @@ std::vector<std::filesystem::path> findAllNoCase(const std::filesystem::path& fo
   std::error_code ec;
   for (auto it = std::filesystem::directory_iterator(folder, ec);
        !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-    std::u8string entry = it->path().filename().u8string();
-    if (asciiEqualNoCase(std::string(entry.begin(), entry.end()), name)) found.push_back(it->path());
+    if (asciiEqualNoCase(displayPath(it->path().filename()), name)) found.push_back(it->path());
   }
   return found;
 }

@@ -63,7 +63,9 @@ class LockedFile {
 
  private:
 #ifdef _WIN32
+  FileIoError writeFailure(unsigned long code) const;
   void* handle_ = nullptr;
+  bool readOnly_ = false;  // opened for reading only (the read-only attribute)
 #else
   int fd_ = -1;
 #endif
@@ -79,9 +81,10 @@ Date today();
 // Removes a file; the result is not looked at.
 void removeQuietly(const std::filesystem::path& file);
 
-// Renames a file or folder, replacing a file at `to`; failures are left
-// in `ec`. Replacing tables goes through here so that tests can make a
-// rename fail partway.
+// Renames a file or folder, replacing a file at `to` and waiting out a
+// moment's sharing violation on Windows; failures are left in `ec` as
+// portable std::errc conditions. Replacing tables goes through here so
+// that tests can make a rename fail partway.
 void rename(const std::filesystem::path& from, const std::filesystem::path& to,
             std::error_code& ec);
 

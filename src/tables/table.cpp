@@ -42,14 +42,13 @@ std::string upperAscii(std::string_view s) {
 }
 
 std::string baseName(const std::string& name) {
-  std::filesystem::path p(name);
-  if (upperAscii(p.extension().string()) == ".DBF") return p.stem().string();
+  const std::filesystem::path p = utf8Path(name);
+  if (upperAscii(displayPath(p.extension())) == ".DBF") return displayPath(p.stem());
   return name;
 }
 
 std::string fileNameOf(const std::string& name) {
-  std::filesystem::path p(name);
-  return p.has_extension() ? name : name + ".DBF";
+  return utf8Path(name).has_extension() ? name : name + ".DBF";
 }
 
 // Field names are looked up by string_view without building a string.

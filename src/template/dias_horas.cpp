@@ -130,9 +130,8 @@ void checkTemplateHours(const std::vector<std::string>& hours, const std::string
     try {
       readSlot(line);
     } catch (const Error& e) {
-      const std::u8string name = file.filename().u8string();
       throw Error(std::string(e.what()) + " (hora «" + trimmed(line) + "» de la plantilla horaria «" +
-                  plantilla + "» del archivo «" + std::string(name.begin(), name.end()) + "»). " +
+                  plantilla + "» del archivo «" + displayPath(file.filename()) + "»). " +
                   kCheckItacaFile);
     }
   }

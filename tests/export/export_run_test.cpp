@@ -2,9 +2,11 @@
 // become which records, the document around them, and what the run does
 // with missing or bad inputs and with failures half-way.
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -362,10 +364,7 @@ TEST_P(ExportHeader, KeepsTheDeclarationAndCarriesOnlyTheIdentification) {
   tvitest::writeFile(centre.input(), encoding == "UTF-8" ? xml : tvi::toAnsi(xml));
 
   // A zone far from UTC, so that a time written in UTC shows.
-  const char* oldTz = std::getenv("TZ");
-  const std::string savedTz = oldTz ? oldTz : "";
-  setenv("TZ", "TVI-5", 1);
-  tzset();
+  std::optional<tvitest::EnvironmentVariable> tz(std::in_place, "TZ", "TVI-5");
   const std::time_t before = std::time(nullptr);
   const tvi::Outcome outcome = centre.run();
   const std::time_t after = std::time(nullptr);
@@ -406,11 +405,7 @@ TEST_P(ExportHeader, KeepsTheDeclarationAndCarriesOnlyTheIdentification) {
   local.tm_sec = std::stoi(m[6]);
   local.tm_isdst = -1;
   const std::time_t written = std::mktime(&local);
-  if (oldTz)
-    setenv("TZ", savedTz.c_str(), 1);
-  else
-    unsetenv("TZ");
-  tzset();
+  tz.reset();
   EXPECT_GE(written, before - 1);
   EXPECT_LE(written, after + 1);
 
@@ -482,7 +477,9 @@ TEST(ExportRun, FindsSolucWhateverTheCaseOfItsName) {
   SmallCentre centre;
   tvitest::writeSoluc(centre.tables(), {{"MAT", "*479", 1, 1, "1ESA", "GLA", "A1"}},
                       tvi::FieldType::Float, "soluc");
-  ASSERT_FALSE(std::filesystem::exists(centre.tables() / "SOLUC.DBF"));
+  const std::vector<std::string> names = tvitest::entryNames(centre.tables());
+  ASSERT_NE(std::find(names.begin(), names.end(), "soluc.DBF"), names.end());
+  ASSERT_EQ(std::find(names.begin(), names.end(), "SOLUC.DBF"), names.end());
   ASSERT_EQ(centre.run(), tvi::Outcome::Finished);
   EXPECT_EQ(tvitest::readOutput(centre.output()).grupo.size(), 1u);
 }

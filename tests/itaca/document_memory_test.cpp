@@ -71,4 +71,13 @@ TEST(DocumentMemory, LeavingOutTheUnreadCollectionsTakesAtMostTwiceTheFileSize) 
 
 }  // namespace
 }  // namespace tvi
+#else
+#include <gtest/gtest.h>
+TEST(DocumentMemory, LoadingTakesAtMostFourTimesTheFileSize) {
+  GTEST_SKIP() << "measured in a child process (fork) under a memory limit (setrlimit), which Windows lacks; the Linux build measures the same core";
+}
+
+TEST(DocumentMemory, LeavingOutTheUnreadCollectionsTakesAtMostTwiceTheFileSize) {
+  GTEST_SKIP() << "measured in a child process (fork) under a memory limit (setrlimit), which Windows lacks; the Linux build measures the same core";
+}
 #endif

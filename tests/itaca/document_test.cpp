@@ -359,6 +359,11 @@ TEST(DocumentSave, AWriteFailingHalfwayLeavesTheEarlierFileWhole) {
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
   EXPECT_EQ(entries, 1u);
 }
+#else
+TEST(DocumentSave, AWriteFailingHalfwayLeavesTheEarlierFileWhole) {
+  GTEST_SKIP() << "needs a file size limit (setrlimit) in a child process, which Windows lacks; "
+                  "a failed rename onto the file is tested in AFailedSaveLeavesTheEarlierFileWholeAndNoTemporary";
+}
 #endif
 
 }  // namespace

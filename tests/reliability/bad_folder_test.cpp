@@ -25,6 +25,17 @@
 namespace reliability {
 namespace {
 
+// Why a file system of its own cannot be had here.
+std::string noMount(const char* what) {
+#ifdef _WIN32
+  return std::string("Windows cannot mount ") + what +
+         " for a test, and a folder's read-only attribute does not stop writing there; the "
+         "read-only attribute of the file and the simulated full and read-only disk stand for it";
+#else
+  return std::string("this machine does not allow mounting ") + what;
+#endif
+}
+
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -195,7 +206,7 @@ TEST(ReadOnlyOutput, TheExportStopsNamingTheOutputAndLeavesItWhole) {
   EXPECT_EQ(snapshot(centre.xml().parent_path()), itaca);
   fs::permissions(centre.output(), fs::perms::owner_write, fs::perm_options::add);
 
-  if (!OwnFileSystem::available()) GTEST_SKIP() << "this machine does not allow mounting a read-only folder";
+  if (!OwnFileSystem::available()) GTEST_SKIP() << noMount("a read-only folder");
   itaca = snapshot(centre.xml().parent_path());
   {
     const OwnFileSystem readOnly = OwnFileSystem::readOnly(centre.xml().parent_path());

@@ -10,9 +10,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -21,6 +18,7 @@
 #include "common/error.h"
 #include "export/export_run.h"
 #include "reliability/reliability_support.h"
+#include "support/test_support.h"
 #include "tables/catalogue.h"
 #include "tables/table.h"
 
@@ -277,33 +275,19 @@ TEST(OddSolucValues, AreReadOrPassedOverAndTheRestIsExported) {
 // Another program holds SOLUC open exclusively (Velmaran still solving).
 TEST(LockedSoluc, IsRefusedNamingItAndNothingIsLost) {
   Solved solved;
-  int ready[2], done[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(done), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    tvi::Table soluc(solved.centre.tables(), "SOLUC", true);
-    soluc.open();
-    char c = 'x';
-    (void)!write(ready[1], &c, 1);
-    (void)!read(done[0], &c, 1);
-    _exit(0);
+  RunResult r;
+  Snapshot before;
+  {
+    const tvitest::TableHolder velmaran(solved.centre.tables(), "SOLUC", true);
+    before = solved.state();
+    r = runExport(solved.centre.xml(), solved.centre.tables());
   }
-  char c;
-  ASSERT_EQ(read(ready[0], &c, 1), 1);
-  const auto before = solved.state();
-  const RunResult r = runExport(solved.centre.xml(), solved.centre.tables());
-  (void)!write(done[1], &c, 1);
-  int status = 0;
-  waitpid(child, &status, 0);
 
   ASSERT_FALSE(r.finished);
   EXPECT_THAT(r.error, HasSubstr("está en uso por otro programa"));
   expectNamesAndAdvises(r.error, "SOLUC", "locked");
   EXPECT_EQ(solved.state(), before);
   EXPECT_EQ(snapshot(solved.centre.xml().parent_path()), solved.itacaBefore);
-  for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
 }
 
 }  // namespace

@@ -120,4 +120,13 @@ TEST(HugeDocument, WithTooLittleMemoryTheImportFailsCleanlyAndTouchesNoTable) {
 
 }  // namespace
 }  // namespace reliability
+#else
+#include <gtest/gtest.h>
+TEST(HugeDocument, ImportsWithinFiveTimesItsSizeInMemory) {
+  GTEST_SKIP() << "measured in a child process (fork) under a memory limit (setrlimit), which Windows lacks; the Linux build measures the same core";
+}
+
+TEST(HugeDocument, WithTooLittleMemoryTheImportFailsCleanlyAndTouchesNoTable) {
+  GTEST_SKIP() << "measured in a child process (fork) under a memory limit (setrlimit), which Windows lacks; the Linux build measures the same core";
+}
 #endif

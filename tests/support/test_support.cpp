@@ -1,9 +1,25 @@
 #include "support/test_support.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
+
+#include "common/path_text.h"
+#include "tables/table.h"
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace tvitest {
 
@@ -47,6 +63,143 @@ void writeFile(const std::filesystem::path& file, const std::string& bytes) {
   if (!out) throw std::runtime_error("cannot write " + file.string());
   out << bytes;
 }
+
+EnvironmentVariable::EnvironmentVariable(const char* name, const char* value) : name_(name) {
+  if (const char* old = std::getenv(name)) old_ = old;
+  set(value);
+}
+
+EnvironmentVariable::~EnvironmentVariable() { set(old_ ? old_->c_str() : nullptr); }
+
+void EnvironmentVariable::set(const char* value) {
+#ifdef _WIN32
+  _putenv_s(name_, value ? value : "");
+  _tzset();
+#else
+  if (value)
+    setenv(name_, value, 1);
+  else
+    unsetenv(name_);
+  tzset();
+#endif
+}
+
+std::vector<std::string> entryNames(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(tvi::displayPath(entry.path().filename()));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+#ifdef _WIN32
+
+TableHolder::TableHolder(const std::filesystem::path& folder, const std::string& name,
+                         bool exclusive) {
+  std::wstring self(MAX_PATH, L'\0');
+  self.resize(GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size())));
+  const std::filesystem::path helper = std::filesystem::path(self).parent_path() / L"tvi-hold-table.exe";
+  std::wstring command = L"\"" + helper.native() + L"\" \"" + folder.native() + L"\" " +
+                         tvi::utf8Path(name).native() + (exclusive ? L" exclusive" : L" shared");
+
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE answerRead, answerWrite, releaseRead, releaseWrite;
+  if (!CreatePipe(&answerRead, &answerWrite, &inherit, 0)) throw std::runtime_error("CreatePipe");
+  if (!CreatePipe(&releaseRead, &releaseWrite, &inherit, 0)) throw std::runtime_error("CreatePipe");
+  SetHandleInformation(answerRead, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(releaseWrite, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = releaseRead;
+  startup.hStdOutput = answerWrite;
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION child{};
+  const BOOL started = CreateProcessW(helper.c_str(), command.data(), nullptr, nullptr, TRUE, 0,
+                                      nullptr, nullptr, &startup, &child);
+  CloseHandle(releaseRead);
+  CloseHandle(answerWrite);
+  char answer = 0;
+  DWORD got = 0;
+  if (started) ReadFile(answerRead, &answer, 1, &got, nullptr);
+  CloseHandle(answerRead);
+  if (!started) {
+    CloseHandle(releaseWrite);
+    throw std::runtime_error("cannot start tvi-hold-table.exe");
+  }
+  CloseHandle(child.hThread);
+  process_ = child.hProcess;
+  release_ = releaseWrite;
+  if (answer != 'y') {
+    finish();
+    throw std::runtime_error("the other process could not open the table");
+  }
+}
+
+TableHolder::~TableHolder() { finish(); }
+
+void TableHolder::finish() {
+  if (release_) CloseHandle(static_cast<HANDLE>(release_));
+  release_ = nullptr;
+  if (process_) {
+    WaitForSingleObject(static_cast<HANDLE>(process_), 30000);
+    CloseHandle(static_cast<HANDLE>(process_));
+  }
+  process_ = nullptr;
+}
+
+#else
+
+TableHolder::TableHolder(const std::filesystem::path& folder, const std::string& name,
+                         bool exclusive) {
+  int ready[2], release[2];
+  if (pipe(ready) != 0) throw std::runtime_error("pipe");
+  if (pipe(release) != 0) {
+    close(ready[0]);
+    close(ready[1]);
+    throw std::runtime_error("pipe");
+  }
+  pid_ = fork();
+  if (pid_ == 0) {
+    close(ready[0]);
+    close(release[1]);  // else the end of the parent's pipe never comes
+    char c = 'y';
+    tvi::Table t(folder, name, exclusive);  // held open until the parent says
+    try {
+      t.open();
+    } catch (...) {
+      c = 'n';
+    }
+    if (write(ready[1], &c, 1) != 1) _exit(2);
+    while (read(release[0], &c, 1) > 0) {
+    }
+    _exit(0);
+  }
+  close(ready[1]);
+  close(release[0]);
+  release_ = release[1];
+  char c = 0;
+  const bool opened = pid_ > 0 && read(ready[0], &c, 1) == 1 && c == 'y';
+  close(ready[0]);
+  if (!opened) {
+    finish();
+    throw std::runtime_error("the other process could not open the table");
+  }
+}
+
+TableHolder::~TableHolder() { finish(); }
+
+void TableHolder::finish() {
+  if (release_ >= 0) close(release_);  // the child reads the end and goes
+  release_ = -1;
+  if (pid_ > 0) {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+  pid_ = -1;
+}
+
+#endif
 
 std::filesystem::path sourceDir() { return TVI_SOURCE_DIR; }
 

@@ -126,29 +126,7 @@ TEST(Catalogue, RecreatingEmptiesATableThatHadRecords) {
   EXPECT_EQ(t->recordCount(), 0u);
 }
 
-// Sets an environment variable for the life of the object.
-class EnvironmentVariable {
- public:
-  EnvironmentVariable(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    set(value);
-  }
-  ~EnvironmentVariable() { set(old_ ? old_->c_str() : nullptr); }
-
- private:
-  void set(const char* value) {
-#ifdef _WIN32
-    _putenv_s(name_, value ? value : "");
-#else
-    if (value)
-      setenv(name_, value, 1);
-    else
-      unsetenv(name_);
-#endif
-  }
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using tvitest::EnvironmentVariable;
 
 TEST(Catalogue, TablesFolderComesFromTheOptionThenTheEnvironmentThenTheDefault) {
   EnvironmentVariable tables("TRANSVELMAR_TABLES", "/desde/el/entorno");

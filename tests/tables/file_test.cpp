@@ -3,13 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
 #include <random>
+#include <thread>
 
-#ifndef _WIN32
-#include <sys/wait.h>
-#include <unistd.h>
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 #endif
 
+#include "common/os_files.h"
+#include "common/path_text.h"
 #include "support/test_support.h"
 #include "tables/catalogue.h"
 #include "tables/dbf_format.h"
@@ -27,42 +34,7 @@ const std::string kLocked =
     "La tabla ASIGT está en uso por otro programa. Cierre Velmaran (u otro programa que la "
     "tenga abierta) y vuelva a intentarlo.";
 
-#ifndef _WIN32
-// A child process holding a table open until told to go.
-class Holder {
- public:
-  Holder(const std::filesystem::path& folder, const std::string& name, bool exclusive) {
-    if (pipe(ready_) != 0 || pipe(release_) != 0) throw std::runtime_error("pipe");
-    pid_ = fork();
-    if (pid_ == 0) {
-      char c = 'y';
-      Table t(folder, name, exclusive);  // held open until the parent says
-      try {
-        t.open();
-      } catch (...) {
-        c = 'n';
-      }
-      if (write(ready_[1], &c, 1) != 1) _exit(2);
-      if (read(release_[0], &c, 1) < 0) _exit(2);
-      _exit(0);
-    }
-    char c = 0;
-    if (read(ready_[0], &c, 1) != 1 || c != 'y') throw std::runtime_error("the child could not open");
-  }
-  ~Holder() {
-    char c = 'x';
-    if (write(release_[1], &c, 1) != 1) { /* the child is gone already */ }
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    for (int fd : {ready_[0], ready_[1], release_[0], release_[1]}) close(fd);
-  }
-
- private:
-  pid_t pid_ = -1;
-  int ready_[2] = {-1, -1};
-  int release_[2] = {-1, -1};
-};
-#endif
+using Holder = tvitest::TableHolder;
 
 class FileTest : public ::testing::Test {
  protected:
@@ -75,9 +47,6 @@ class FileTest : public ::testing::Test {
 };
 
 TEST_F(FileTest, AnExclusiveOpenFailsWhileAnotherProcessHoldsTheTable) {
-#ifdef _WIN32
-  GTEST_SKIP() << "uses fork";
-#else
   {
     Holder other(dir.path(), "ASIGT", true);
     Table t(dir.path(), "ASIGT", true);
@@ -97,7 +66,6 @@ TEST_F(FileTest, AnExclusiveOpenFailsWhileAnotherProcessHoldsTheTable) {
     EXPECT_EQ(errorOf([&] { shared.open(); }), "");
     EXPECT_EQ(errorOf([&] { t.open(); }), kLocked);
   }
-#endif
 }
 
 TEST_F(FileTest, AnExclusiveOpenFailsWhileAnotherHandleOfThisProgramHoldsIt) {
@@ -358,8 +326,100 @@ TEST_F(FileTest, OnAReadOnlyDiskATableIsNeitherRemovedNorCreatedAnew) {
   EXPECT_EQ(tvitest::readFile(dir / "ASIGT.MDX"), "index");
 }
 
+// A table file marked read-only (the attribute on Windows, the permission
+// bits elsewhere) is read, and the first write is refused with the table's
+// name and what to do; the file stays as it was.
+TEST_F(FileTest, AReadOnlyTableIsReadAndAWriteIsRefusedLeavingItAsItWas) {
+  const std::filesystem::path file = dir / "ASIGT.DBF";
+  {
+    Table t(dir.path(), "ASIGT", true);
+    t.open();
+    t.append();
+    t.setString("CASIG", "MAT");
+    t.post();
+  }
+  const std::string before = tvitest::readFile(file);
+  std::filesystem::permissions(file, std::filesystem::perms::owner_write |
+                                         std::filesystem::perms::group_write |
+                                         std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::remove);
+#ifndef _WIN32
+  const bool writable = static_cast<bool>(std::ofstream(file, std::ios::binary | std::ios::app));
+  if (writable) {
+    std::filesystem::permissions(file, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    GTEST_SKIP() << "this user writes files without write permission (root)";
+  }
+#endif
+  Table t(dir.path(), "ASIGT", true);
+  EXPECT_EQ(errorOf([&] { t.open(); }), "");
+  EXPECT_EQ(t.recordCount(), 1u);
+  EXPECT_EQ(errorOf([&] {
+              t.append();
+              t.setString("CASIG", "FIS");
+              t.post();
+            }),
+            "No se pudo escribir en la tabla ASIGT (" + tvi::displayPath(file) +
+                "): el archivo solo se pudo abrir para lectura. Puede que el disco esté lleno o "
+                "sea de solo lectura: libere espacio o compruebe los permisos de la carpeta y "
+                "vuelva a intentarlo.");
+  t.close();
+  std::filesystem::permissions(file, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+  EXPECT_EQ(tvitest::readFile(file), before);
+}
+
+#ifdef _WIN32
+// Another program that holds a table without sharing it for a moment (an
+// antivirus scanning a table just written) is waited out, by an open and by
+// the rename that replaces the table; one that keeps holding it is reported
+// as using it once the wait is over.
+TEST_F(FileTest, AMomentsSharingViolationIsWaitedOutALongerOneIsReportedInUse) {
+  const std::filesystem::path file = dir / "ASIGT.DBF";
+  const auto holdUnshared = [](const std::filesystem::path& f) {
+    return CreateFileW(f.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  };
+  const auto forAMoment = [](HANDLE h) {
+    return std::thread([h] {
+      Sleep(300);
+      CloseHandle(h);
+    });
+  };
+
+  HANDLE scan = holdUnshared(file);
+  ASSERT_NE(scan, INVALID_HANDLE_VALUE);
+  std::thread scanner = forAMoment(scan);
+  Table t(dir.path(), "ASIGT", true);
+  EXPECT_EQ(errorOf([&] { t.open(); }), "");
+  scanner.join();
+  t.close();
+
+  tvitest::writeFile(dir / "NUEVA.DBF", tvitest::readFile(file));
+  scan = holdUnshared(dir / "NUEVA.DBF");
+  ASSERT_NE(scan, INVALID_HANDLE_VALUE);
+  scanner = forAMoment(scan);
+  std::error_code ec;
+  tvi::fileio::rename(dir / "NUEVA.DBF", file, ec);
+  scanner.join();
+  EXPECT_FALSE(ec) << ec.message();
+  EXPECT_EQ(tvitest::entryNames(dir.path()), std::vector<std::string>{"ASIGT.DBF"});
+
+  scan = holdUnshared(file);
+  ASSERT_NE(scan, INVALID_HANDLE_VALUE);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(errorOf([&] { t.open(); }), kLocked);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  CloseHandle(scan);
+  EXPECT_GE(waited, std::chrono::milliseconds(tvi::sharingWaitMilliseconds) * 9 / 10);
+  EXPECT_LT(waited, std::chrono::milliseconds(tvi::sharingWaitMilliseconds) * 3);
+}
+#endif
+
 TEST_F(FileTest, ExistingFilesAreFoundWhateverTheCaseOfTheirName) {
-  std::filesystem::rename(dir / "ASIGT.DBF", dir / "asigt.dbf");
+  // Through another name: Windows keeps the case of a name that only
+  // changes case.
+  std::filesystem::rename(dir / "ASIGT.DBF", dir / "otra.tmp");
+  std::filesystem::rename(dir / "otra.tmp", dir / "asigt.dbf");
   Table t(dir.path(), "ASIGT", true);
   EXPECT_EQ(t.file(), dir / "asigt.dbf");
   t.open();
@@ -367,7 +427,7 @@ TEST_F(FileTest, ExistingFilesAreFoundWhateverTheCaseOfTheirName) {
   t.setString("CASIG", "X");
   t.post();
   t.close();
-  EXPECT_FALSE(std::filesystem::exists(dir / "ASIGT.DBF"));
+  EXPECT_EQ(tvitest::entryNames(dir.path()), std::vector<std::string>{"asigt.dbf"});
   EXPECT_EQ(tvi::tableFile(dir.path(), tvi::TableId::ASIGT), dir / "asigt.dbf");
   EXPECT_TRUE(tvi::tableExists(dir.path(), tvi::TableId::ASIGT));
   // A table not there is named in upper case.

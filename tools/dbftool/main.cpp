@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "common/console.h"
 #include "common/error.h"
+#include "common/path_text.h"
 #include "common/text.h"
 #include "tables/catalogue.h"
 #include "tables/table.h"
@@ -29,7 +31,7 @@ using tvi::FieldType;
 using tvi::Table;
 
 int dump(const std::filesystem::path& file) {
-  Table table(file.parent_path().empty() ? "." : file.parent_path(), file.filename().string(),
+  Table table(file.parent_path().empty() ? "." : file.parent_path(), tvi::displayPath(file.filename()),
               false);
   table.open();
   for (const FieldDef& f : table.fields())
@@ -128,11 +130,12 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) return usage();
-  std::string command = argv[1];
+  const std::vector<std::string> args = tvi::utf8Arguments(argc, argv);
+  if (args.size() != 2) return usage();
+  const std::string& command = args[0];
   try {
-    if (command == "dump") return dump(argv[2]);
-    if (command == "write-fixture") return writeFixture(argv[2]);
+    if (command == "dump") return dump(tvi::utf8Path(args[1]));
+    if (command == "write-fixture") return writeFixture(tvi::utf8Path(args[1]));
   } catch (const std::exception& e) {
     std::cerr << "tvi-dbftool: " << e.what() << '\n';
     return 1;

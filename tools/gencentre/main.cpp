@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "common/console.h"
+#include "common/path_text.h"
 #include "gencentre/generator.h"
 
 namespace {
@@ -32,7 +34,7 @@ bool number(const std::string& text, unsigned long long& value) {
 int main(int argc, char** argv) {
   tvi::gen::CentreOptions options;
   std::string output;
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  const std::vector<std::string> args = tvi::utf8Arguments(argc, argv);
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
@@ -67,7 +69,7 @@ int main(int argc, char** argv) {
   }
   try {
     const tvi::gen::CentreSummary s =
-        output.empty() ? tvi::gen::writeCentre(std::cout, options) : tvi::gen::writeCentreFile(output, options);
+        output.empty() ? tvi::gen::writeCentre(std::cout, options) : tvi::gen::writeCentreFile(tvi::utf8Path(output), options);
     std::cerr << "plantillas " << s.templates << ", docentes " << s.teachers << ", aulas " << s.rooms
               << ", cursos " << s.courses << ", grupos " << s.groups << ", contenidos " << s.subjects
               << ", ocupaciones " << s.occupations << ", horarios_grupo " << s.classSessions << " ("

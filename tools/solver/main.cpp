@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "common/console.h"
 #include "common/error.h"
+#include "common/path_text.h"
 #include "solver/solver.h"
 #include "tables/catalogue.h"
 
@@ -23,21 +25,23 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  const std::vector<std::string> args = tvi::utf8Arguments(argc, argv);
+  std::ostream& out = tvi::consoleOut();
+  std::ostream& err = tvi::consoleErr();
   std::string tables;
   std::string listing;
   tvi::SolveOptions options;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg == "--help" || arg == "-h") {
-      std::cout << kUsage;
+      out << kUsage;
       return 0;
     } else if (arg == "--with-skips") {
       options.withSkips = true;
     } else if ((arg == "--tables" || arg == "--listing") && i + 1 < args.size()) {
       (arg == "--tables" ? tables : listing) = args[++i];
     } else {
-      std::cerr << "solver: opción no reconocida: " << arg << "\n" << kUsage;
+      err << "solver: opción no reconocida: " << arg << "\n" << kUsage;
       return 2;
     }
   }
@@ -45,8 +49,8 @@ int main(int argc, char** argv) {
   try {
     const auto folder = tvi::resolveTablesFolder(tables);
     const tvi::SolveSummary s = tvi::solve(folder, options);
-    if (!listing.empty()) tvi::writeListing(listing, s.rows);
-    std::cout << "SOLUC escrita: " << s.soluc.string() << "\n"
+    if (!listing.empty()) tvi::writeListing(tvi::utf8Path(listing), s.rows);
+    out << "SOLUC escrita: " << tvi::displayPath(s.soluc) << "\n"
               << "  filas de ASIGT: " << s.asigtRows << " (sin código: " << s.rowsWithoutCode
               << ")\n"
               << "  huecos de lunes a viernes: " << s.slots << "\n"
@@ -55,7 +59,7 @@ int main(int argc, char** argv) {
               << "  filas a descartar: " << s.skipRows << "\n";
     return 0;
   } catch (const std::exception& e) {
-    std::cerr << e.what() << "\n";
+    err << e.what() << "\n";
     return 1;
   }
 }

@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "common/error.h"
+#include "common/path_text.h"
 #include "common/text.h"
 #include "export/export_run.h"
 #include "tables/catalogue.h"
@@ -275,14 +276,14 @@ SolveSummary solve(const fs::path& tablesFolder, const SolveOptions& options) {
 
 void writeListing(const fs::path& file, const std::vector<SolucEntry>& rows) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (!out) throw Error("No se puede escribir el fichero " + file.string() + ".");
+  if (!out) throw Error("No se puede escribir el fichero " + displayPath(file) + ".");
   out << "ASIG\tTAREA\tDIA\tHORA\tCODGRUPO\tPROF\tAULA\n";
   for (const auto& row : rows) {
     out << fromAnsi(row.asig) << '\t' << fromAnsi(row.tarea) << '\t' << row.dia << '\t'
         << numberText(row.hora) << '\t' << fromAnsi(row.codgrupo) << '\t' << fromAnsi(row.prof)
         << '\t' << fromAnsi(row.aula) << '\n';
   }
-  if (!out.flush()) throw Error("No se puede escribir el fichero " + file.string() + ".");
+  if (!out.flush()) throw Error("No se puede escribir el fichero " + displayPath(file) + ".");
 }
 
 }  // namespace tvi
