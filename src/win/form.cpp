@@ -210,6 +210,8 @@ HWND Form::addCombo(int id, const Place& place, HFONT font, COLORREF field, int 
 int Form::runModal() {
   if (hwnd_ == nullptr) return IDCANCEL;
   modal_ = true;
+  // The keyboard goes back where it was when the form closes.
+  const HWND previousFocus = GetFocus();
   {
     DisabledWhile ownerDisabled(GetWindow(hwnd_, GW_OWNER));
     ShowWindow(hwnd_, SW_SHOW);
@@ -230,6 +232,7 @@ int Form::runModal() {
     // The owner takes the keyboard back before this form goes.
   }
   if (IsWindow(hwnd_)) ShowWindow(hwnd_, SW_HIDE);
+  if (previousFocus != nullptr && IsWindow(previousFocus) && IsWindowVisible(previousFocus)) SetFocus(previousFocus);
   return result_;
 }
 

@@ -109,6 +109,8 @@ inline HWND focusOf(HWND window) {
   GUITHREADINFO info{};
   info.cbSize = sizeof(info);
   if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) return nullptr;
+  // Only a control of that window: the thread's focus may be elsewhere.
+  if (info.hwndFocus != window && !IsChild(window, info.hwndFocus)) return nullptr;
   return info.hwndFocus;
 }
 

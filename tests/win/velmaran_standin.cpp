@@ -268,6 +268,22 @@ int shot(const std::wstring& exe, const std::wstring& docs, const std::wstring& 
   check(textOf(GetDlgItem(main, mid::BClose)) == L"&Salir", "«&Salir»");
   snap(main, docs + L"\\win_ventana_principal.png");
 
+  // The keyboard of a dialog: Tab from the language through the buttons.
+  SendMessageW(main, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(main, mid::ComboBoxValCast)), TRUE);
+  pumpFor(100);
+  std::string order;
+  for (int i = 0; i < 5; ++i) {
+    HWND f = focusOf(main);
+    if (f && GetParent(f) != main) f = GetParent(f);  // the field of the combo
+    order += std::to_string(f ? GetDlgCtrlID(f) : 0) + " ";
+    key(main, VK_TAB);
+    pumpFor(150);
+  }
+  char expectedOrder[64];
+  std::snprintf(expectedOrder, sizeof expectedOrder, "%d %d %d %d %d ", mid::ComboBoxValCast, mid::BExportar,
+                mid::BImportar, mid::Button1, mid::BClose);
+  check(order == expectedOrder, "Tab recorre idioma, Aceptar, Aceptar, F1 Ayuda, &Salir (" + order + ")");
+
   // The chooser and a question, on the sample, into a folder of its own.
   HCURSOR busy = nullptr;
   importRun(p.pid(), main, xml, docs, &busy);
@@ -290,15 +306,18 @@ int standAlone(const std::wstring& exe, const std::wstring& xml, const std::wstr
 
   exportRun(p.pid(), main, true);
 
-  // A run that fails while it works: a table is missing.
-  const auto grupos = std::filesystem::path(tables) / L"GRUPOST.DBF";
-  const auto aside = std::filesystem::path(tables) / L"GRUPOST.APARTE";
-  std::filesystem::rename(grupos, aside);
+  // A run that fails while it works, the busy cursor shown: the output
+  // cannot be saved, a folder holding its name.
+  const auto output = std::filesystem::path(xml).parent_path() / (L"ResultadoVelmar" + std::filesystem::path(xml).filename().wstring());
+  const auto aside = output.wstring() + L".aparte";
+  std::filesystem::rename(output, aside);
+  std::filesystem::create_directory(output);
   exportRun(p.pid(), main, false);
   HWND error = waitWindow(p.pid(), kApp);
   if (error != nullptr) {
     check(GetDlgItem(error, bid::Icon) != nullptr, "la caja de error lleva su icono");
-    check(textOf(GetDlgItem(error, bid::Text)).find(L"GRUPOST") != std::wstring::npos, "el error nombra la tabla");
+    check(textOf(GetDlgItem(error, bid::Text)).find(output.filename().wstring()) != std::wstring::npos,
+          "el error nombra el archivo");
     check(shownCursor() != busy, "sin el cursor de espera en la caja de error");
     press(error, bid::Aceptar);
     waitGone(error);
@@ -306,7 +325,8 @@ int standAlone(const std::wstring& exe, const std::wstring& xml, const std::wstr
   pumpFor(200);
   check(IsWindowVisible(main) && IsWindowEnabled(main), "la ventana sigue abierta y usable tras el fallo");
   check(shownCursor() != busy, "sin el cursor de espera tras el fallo");
-  std::filesystem::rename(aside, grupos);
+  std::filesystem::remove(output);
+  std::filesystem::rename(aside, output);
 
   // Alt+S, as the keyboard delivers it once translated.
   PostMessageW(focusOf(main) ? focusOf(main) : main, WM_SYSCHAR, L's', 1 | (1u << 29));
@@ -440,8 +460,11 @@ int badHandle(const std::wstring& exe, bool gone) {
         "después, la ventana por sí sola");
   check(IsWindowVisible(GetDlgItem(main, mid::BExportar)) && IsWindowVisible(GetDlgItem(main, mid::BImportar)),
         "con los dos sentidos");
-  press(main, mid::BClose);
-  check(waitExit(p), "«&Salir» termina el programa");
+  // Enter on the focused button presses that one, not the default.
+  SendMessageW(main, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(main, mid::BClose)), TRUE);
+  pumpFor(100);
+  key(main, VK_RETURN);
+  check(waitExit(p), "Enter en «&Salir» termina el programa");
   check(!std::filesystem::exists(iniBeside(exe)), "sin Velmaran.ini");
   return 0;
 }
