@@ -9,7 +9,7 @@
 //   velmaran_standin stand-alone EXE XML SOLVER   both runs, a failure
 //   velmaran_standin host EXE MODE CASE [XML]     CASE: close, missing,
 //                                            finished, vanish
-//   velmaran_standin bad-handle EXE | gone-handle EXE
+//   velmaran_standin bad-handle EXE | gone-handle EXE | help EXE
 #include <windows.h>
 
 #include <cstdio>
@@ -469,6 +469,24 @@ int badHandle(const std::wstring& exe, bool gone) {
   return 0;
 }
 
+// Help without ITACA.chm and without the guide beside the program: F1 and
+// "F1 Ayuda" say what is missing and where.
+int help(const std::wstring& exe) {
+  Program p = start(exe, L"");
+  HWND main = waitWindow(p.pid(), kMainTitle);
+  if (main == nullptr) return 1;
+  const std::wstring expected = L"No se encuentra la ayuda: faltan ITACA.chm y guia.html en la carpeta del programa";
+  SendMessageW(main, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(main, mid::BImportar)), TRUE);
+  pumpFor(100);
+  key(main, VK_F1);
+  check(answerBox(p.pid(), kApp, bid::Aceptar).rfind(expected, 0) == 0, "F1 sin ayuda: lo que falta y dónde");
+  press(main, mid::Button1);
+  check(answerBox(p.pid(), kApp, bid::Aceptar).rfind(expected, 0) == 0, "«F1 Ayuda» sin ayuda: lo mismo");
+  press(main, mid::BClose);
+  check(waitExit(p), "«&Salir» termina el programa");
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -478,6 +496,7 @@ int wmain(int argc, wchar_t** argv) {
   else if (arg(0) == L"stand-alone" && a.size() >= 5) standAlone(arg(1), arg(2), arg(3), arg(4));
   else if (arg(0) == L"host" && a.size() >= 4) host(arg(1), arg(2), arg(3), arg(4));
   else if (arg(0) == L"bad-handle" && a.size() >= 2) badHandle(arg(1), false);
+  else if (arg(0) == L"help" && a.size() >= 2) help(arg(1));
   else if (arg(0) == L"gone-handle" && a.size() >= 2) badHandle(arg(1), true);
   else {
     std::fprintf(stderr, "uso: velmaran_standin shot|stand-alone|host|bad-handle|gone-handle ...\n");

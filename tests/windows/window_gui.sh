@@ -109,5 +109,7 @@ run host-exportar-finished host "$(program h5)" exportar finished "$(win "$work/
 run host-importar-vanish host "$(program h6)" importar vanish
 run bad-handle bad-handle "$(program h7)"
 run gone-handle gone-handle "$(program h8)"
+run help-missing help "$(program h9)"
+[ -s "$bin/guia.html" ] && echo "  guia.html junto al programa" || { echo "  falta guia.html junto al programa"; failed=1; }
 
 exit $failed
