@@ -31,11 +31,25 @@ constexpr int kButtonHeight = 23;
 constexpr int kButtonGap = 6;
 // Besides its text, a caption bar holds the close box and some room.
 constexpr int kCaptionAllowance = 90;
+// The widest line a box shows whole, in average characters: the questions'
+// lines were written to be read whole, but a message that is one long
+// sentence is broken between words, so the box stays readable.
+constexpr int kLongestLine = 120;
 
 struct BoxButton {
   int id;
   std::wstring text;
 };
+
+int averageCharWidth(HFONT font) {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return metrics.tmAveCharWidth > 0 ? metrics.tmAveCharWidth : 6;
+}
 
 SIZE textExtent(HFONT font, const std::wstring& text, UINT format, int maxWidth = 0) {
   HDC dc = GetDC(nullptr);
@@ -78,7 +92,8 @@ class MessageForm : public Form {
         closeId_(closeId),
         details_(details) {
     const RECT area = workArea(owner);
-    const int widest = unscale(area.right - area.left) - 2 * kMargin - kIconSize - 100;
+    const int widest = std::min(unscale(area.right - area.left) - 2 * kMargin - kIconSize - 100,
+                                unscale(averageCharWidth(messageFont()) * kLongestLine));
     const UINT format = DT_NOPREFIX | DT_EXPANDTABS;
     SIZE extent = textExtent(messageFont(), text_, format);
     wrap_ = unscale(extent.cx) > widest;

@@ -151,6 +151,42 @@ void importRun(DWORD pid, HWND main, const std::wstring& xml, const std::wstring
   HWND chooser = waitWindow(pid, kChooser);
   if (chooser == nullptr) return;
   check(textOf(GetDlgItem(chooser, cid::LabelNombre)) == L"Horari de matí (ESO)", "el selector muestra la primera plantilla");
+  {
+    RECT outer;
+    GetWindowRect(chooser, &outer);
+    char what[120];
+    std::snprintf(what, sizeof what, "selector en %ld,%ld, %ldx%ld por fuera (esperado 444,334, 378x299)", outer.left,
+                  outer.top, outer.right - outer.left, outer.bottom - outer.top);
+    check(outer.left == 444 && outer.top == 334 && outer.right - outer.left == 378 && outer.bottom - outer.top == 299,
+          what);
+    expectPlace(chooser, cid::Label9, "Label9", 6, 10, 180, 13);
+    expectPlace(chooser, cid::ComboBoxValCast, "ComboBoxValCast", 205, 6, 133, 21);
+    expectPlace(chooser, cid::LabelPlantillas, "LabelPlantillas", 6, 33, 321, 33);
+    expectPlace(chooser, cid::Label1, "Label1", 228, 61, 67, 18);
+    expectPlace(chooser, cid::ComboBoxPlantilla, "ComboBoxPlantilla", 8, 80, 129, 21);
+    expectPlace(chooser, cid::ListBox1, "ListBox1", 168, 80, 197, 149);
+    expectPlace(chooser, cid::LabelNombre, "LabelNombre", 2, 127, 162, 36);
+    expectPlace(chooser, cid::LabelTurno, "LabelTurno", 44, 185, 101, 23);
+    expectPlace(chooser, cid::BitBtnContinuar, "BitBtnContinuar", 255, 234, 89, 25);
+    // Live update: each keystroke in the code box is a change.
+    HWND code = GetDlgItem(chooser, cid::ComboBoxPlantilla);
+    // Its field, the edit inside the combo.
+    HWND field = FindWindowExW(code, nullptr, L"Edit", nullptr);
+    SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+    SendMessageW(field, WM_CHAR, L'2', 1);
+    pumpFor(200);
+    check(textOf(GetDlgItem(chooser, cid::LabelTurno)) == L"T", "al teclear «2», el turno de la plantilla 2");
+    SendMessageW(field, WM_CHAR, L'9', 1);
+    pumpFor(200);
+    check(textOf(GetDlgItem(chooser, cid::LabelTurno)) == L"-" &&
+              SendMessageW(GetDlgItem(chooser, cid::ListBox1), LB_GETCOUNT, 0, 0) == 0,
+          "«29», que no es ninguna plantilla: «-» y ninguna hora");
+    SendMessageW(field, WM_CHAR, VK_BACK, 1);
+    SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+    SendMessageW(field, WM_CHAR, L'1', 1);
+    pumpFor(200);
+    check(textOf(GetDlgItem(chooser, cid::LabelTurno)) == L"M", "y «1» de nuevo");
+  }
   check(SendMessageW(GetDlgItem(chooser, cid::ListBox1), LB_GETCOUNT, 0, 0) > 0, "el selector lista sus horas");
   if (!shots.empty()) snap(chooser, shots + L"\\win_plantillas_horarias.png");
   press(chooser, cid::BitBtnContinuar);
