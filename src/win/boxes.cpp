@@ -296,12 +296,8 @@ class DetailsForm : public Form {
     ofn.lpstrDefExt = L"json";
     ofn.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
     if (!GetSaveFileNameW(&ofn)) return;
-    std::filesystem::path file(buffer.c_str());
-    // "Texto" chosen with a name typed without its ending: the ending of
-    // the filter, not the default one.
-    if (ofn.nFilterIndex == 2 && ofn.nFileExtension != 0 &&
-        _wcsicmp(buffer.c_str() + ofn.nFileExtension, L"json") == 0 && name == file.filename().native())
-      file.replace_extension(L".txt");
+    // The format follows the name: text for ".txt", JSON otherwise.
+    const std::filesystem::path file(buffer.c_str());
     try {
       const std::wstring ext = file.extension().native();
       const bool text = _wcsicmp(ext.c_str(), L".txt") == 0;

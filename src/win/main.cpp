@@ -29,6 +29,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   int exitCode = 0;
   {
     tvi::win::TMForm MForm(params, exeFolder);
+    if (MForm.hwnd() == nullptr) {
+      MessageBoxW(nullptr, L"No se ha podido abrir la ventana del programa.", L"TransVelmarItaca",
+                  MB_OK | MB_ICONERROR);
+      return 1;
+    }
     MForm.show();
     MSG message;
     BOOL got;

@@ -89,7 +89,20 @@ void TMForm::FormCreate(const std::vector<std::string>& params) {
   if (host_ != nullptr) {
     // Inside Velmaran's window: no frame, no caption, at its top left.
     create(host_, WS_CHILD | WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, caption, kClientWidth, kClientHeight, 0, 0);
-  } else {
+    if (hwnd() == nullptr) {
+      // A window that refuses ours (another user's, a program run as
+      // administrator): the window opens on its own, as for a handle that
+      // names no window.
+      showErrorBox(nullptr, "No se ha podido colocar la ventana dentro de la de Velmaran (" +
+                                hexUpper(reinterpret_cast<std::uintptr_t>(host_)) +
+                                "). El programa se abre como ventana independiente y no comunicará el "
+                                "resultado a Velmaran.");
+      host_ = nullptr;
+      panel_ = 0;
+      state_.NumParametros = 0;
+    }
+  }
+  if (host_ == nullptr) {
     create(nullptr, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, WS_EX_DLGMODALFRAME | WS_EX_APPWINDOW,
            caption, kClientWidth, kClientHeight, 194, 167);
   }

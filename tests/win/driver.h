@@ -114,6 +114,20 @@ inline HWND focusOf(HWND window) {
   return info.hwndFocus;
 }
 
+// Puts the keyboard on `control` of dialog `window`, as Tab would, and
+// waits until it is there.
+inline bool focusControl(HWND window, HWND control, DWORD ms = 5000) {
+  SendMessageW(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
+  const DWORD end = GetTickCount() + ms;
+  while (focusOf(window) != control) {
+    if (static_cast<LONG>(end - GetTickCount()) <= 0) return false;
+    SetForegroundWindow(GetAncestor(window, GA_ROOT));
+    SendMessageW(window, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(control), TRUE);
+    pumpFor(50);
+  }
+  return true;
+}
+
 // A key pressed and let go where the keyboard is.
 inline void key(HWND window, UINT vk) {
   HWND target = focusOf(window);

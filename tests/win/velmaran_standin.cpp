@@ -74,6 +74,8 @@ int iniValue(const std::wstring& exe) {
 
 // The window at `place` as a PNG, and where its client area starts in it.
 void snap(HWND window, const std::wstring& file) {
+  // As a person sees it: the window in front, its caption active.
+  SetForegroundWindow(window);
   pumpFor(300);
   RECT r;
   GetWindowRect(window, &r);
@@ -305,8 +307,7 @@ int shot(const std::wstring& exe, const std::wstring& docs, const std::wstring& 
   snap(main, docs + L"\\win_ventana_principal.png");
 
   // The keyboard of a dialog: Tab from the language through the buttons.
-  SendMessageW(main, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(main, mid::ComboBoxValCast)), TRUE);
-  pumpFor(100);
+  focusControl(main, FindWindowExW(GetDlgItem(main, mid::ComboBoxValCast), nullptr, L"Edit", nullptr));
   std::string order;
   for (int i = 0; i < 5; ++i) {
     HWND f = focusOf(main);
@@ -497,8 +498,7 @@ int badHandle(const std::wstring& exe, bool gone) {
   check(IsWindowVisible(GetDlgItem(main, mid::BExportar)) && IsWindowVisible(GetDlgItem(main, mid::BImportar)),
         "con los dos sentidos");
   // Enter on the focused button presses that one, not the default.
-  SendMessageW(main, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(main, mid::BClose)), TRUE);
-  pumpFor(100);
+  check(focusControl(main, GetDlgItem(main, mid::BClose)), "el teclado en «&Salir»");
   key(main, VK_RETURN);
   check(waitExit(p), "Enter en «&Salir» termina el programa");
   check(!std::filesystem::exists(iniBeside(exe)), "sin Velmaran.ini");
@@ -512,8 +512,7 @@ int help(const std::wstring& exe) {
   HWND main = waitWindow(p.pid(), kMainTitle);
   if (main == nullptr) return 1;
   const std::wstring expected = L"No se encuentra la ayuda: faltan ITACA.chm y guia.html en la carpeta del programa";
-  SendMessageW(main, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(main, mid::BImportar)), TRUE);
-  pumpFor(100);
+  check(focusControl(main, GetDlgItem(main, mid::BImportar)), "el teclado en un botón");
   key(main, VK_F1);
   check(answerBox(p.pid(), kApp, bid::Aceptar).rfind(expected, 0) == 0, "F1 sin ayuda: lo que falta y dónde");
   press(main, mid::Button1);

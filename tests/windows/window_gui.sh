@@ -44,7 +44,7 @@ run() {  # name, then the stand-in's arguments
     printf '  %-28s ok (%ss)\n' "$name" "$((SECONDS - start))"
   else
     printf '  %-28s FAILED\n' "$name"
-    grep -a -E '^FAIL|fallos' "$work/$name.log" | tr -d '\r' | sed 's/^/    /'
+    { grep -a -E '^FAIL|fallos' "$work/$name.log" || tail -5 "$work/$name.log"; } | tr -d '\r' | sed 's/^/    /' || true
     failed=1
   fi
 }
