@@ -257,8 +257,9 @@ void importRun(DWORD pid, HWND main, const std::wstring& xml, const std::wstring
   waitGone(done);
 }
 
-// The Velmaran-to-ITACA run, starting from the file the window kept.
-void exportRun(DWORD pid, HWND main, bool expectFinished) {
+// The Velmaran-to-ITACA run, starting from the file the window kept; the
+// chooser left with "Continuar" or with its close box.
+void exportRun(DWORD pid, HWND main, bool expectFinished, bool closeBox = false) {
   press(main, mid::BImportar);
   const std::wstring notice = answerBox(pid, kApp, bid::Aceptar);
   check(notice == L"Deberá Abrir el fichero XML de ITACA,\r\ndesde el cual realizó la Importación a Velmaran",
@@ -267,7 +268,9 @@ void exportRun(DWORD pid, HWND main, bool expectFinished) {
   HWND chooser = waitWindow(pid, kChooser);
   if (chooser == nullptr) return;
   check(textOf(GetDlgItem(chooser, cid::Label9)) == L"EXPORTACIÓN A ITACA", "el selector en modo exportación");
-  press(chooser, cid::BitBtnContinuar);
+  check(textOf(GetDlgItem(chooser, cid::ComboBoxPlantilla)) == L"1", "propone la plantilla de la tabla de horas");
+  if (closeBox) PostMessageW(chooser, WM_SYSCOMMAND, SC_CLOSE, 0);
+  else press(chooser, cid::BitBtnContinuar);
   waitGone(chooser);
   if (!expectFinished) return;
   check(answerBox(pid, kApp, bid::Aceptar) == L"Proceso finalizado", "«Proceso finalizado» tras la exportación");
@@ -341,7 +344,7 @@ int standAlone(const std::wstring& exe, const std::wstring& xml, const std::wstr
   Program solve = start(solver, L"--tables " + quoted(tables));
   check(waitExit(solve, 60000), "el solucionador termina");
 
-  exportRun(p.pid(), main, true);
+  exportRun(p.pid(), main, true, /*closeBox=*/true);
 
   // A run that fails while it works, the busy cursor shown: the output
   // cannot be saved, a folder holding its name.
