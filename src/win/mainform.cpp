@@ -116,21 +116,19 @@ void TMForm::build() {
   const auto direction = [](const RECT& place) {
     return Panel{place, colour::directionTop, colour::white, colour::directionBottom};
   };
-  const RECT whole{0, 0, kClientWidth, kClientHeight};
   const bool left = panel_ != static_cast<int>(HostPanel::Importar);
   const bool right = panel_ != static_cast<int>(HostPanel::Exportar);
-  std::vector<Panel> panels;
   // The panel of the mode word fills the window; the bottom strip, with
   // "&Salir" and the help, stays in front of it.
-  if (host_ != nullptr && panel_ == static_cast<int>(HostPanel::Exportar)) panels.push_back(direction(whole));
-  else if (host_ != nullptr && panel_ == static_cast<int>(HostPanel::Importar)) panels.push_back(direction(whole));
-  else panels = {direction({0, 0, 315, 169}), direction({316, 0, 633, 169})};
+  std::vector<Panel> panels;
+  if (left && right) panels = {direction({0, 0, 315, 169}), direction({316, 0, 633, 169})};
+  else panels = {direction({0, 0, kClientWidth, kClientHeight})};
   panels.push_back(Draw3D1);
   background_.paint(kClientWidth, kClientHeight, panels);
 
   // Draw3D3's controls, at its place or at the top left when it fills the
   // window.
-  const int rightX = host_ != nullptr && panel_ == static_cast<int>(HostPanel::Importar) ? 0 : 316;
+  const int rightX = left ? 316 : 0;
   if (left) {
     addLabel(id::Label3, {24, 24, 265, 57}, L"Transformar datos desde ITACA hacia Velmaran ", arialFont(16),
              colour::black, true, true);

@@ -60,11 +60,14 @@ sample=$src/examples/centro_ejemplo.xml
 # --- The command line's tables and document, to compare with.
 mkdir -p "$work/cli/QTEMP" "$work/cli/in"
 cp "$sample" "$work/cli/in/"
-wine "$bin/transvelmar.exe" import "$(win "$work/cli/in/centro_ejemplo.xml")" --tables "$(win "$work/cli/QTEMP")" \
-  --template 1 </dev/null >/dev/null 2>&1
-wine "$bin/solver.exe" --tables "$(win "$work/cli/QTEMP")" </dev/null >/dev/null 2>&1
-wine "$bin/transvelmar.exe" export "$(win "$work/cli/in/centro_ejemplo.xml")" --tables "$(win "$work/cli/QTEMP")" \
-  --template 1 </dev/null >/dev/null 2>&1
+cli() {
+  wine "$@" </dev/null >>"$work/cli.log" 2>&1 || { echo "  falla: $(basename "$1") $2"; failed=1; }
+}
+cli "$bin/transvelmar.exe" import "$(win "$work/cli/in/centro_ejemplo.xml")" --tables "$(win "$work/cli/QTEMP")" \
+  --template 1
+cli "$bin/solver.exe" --tables "$(win "$work/cli/QTEMP")"
+cli "$bin/transvelmar.exe" export "$(win "$work/cli/in/centro_ejemplo.xml")" --tables "$(win "$work/cli/QTEMP")" \
+  --template 1
 
 # --- Screenshots, and the places measured on the main window.
 mkdir -p "$build/window-shots" "$work/shot/QTEMP"
@@ -73,11 +76,13 @@ TRANSVELMAR_TABLES=$(win "$work/shot/QTEMP") WINEPATH= \
   run screenshots shot "$(program shot)" "$(win "$build/window-shots")" "$(win "$work/shot/centro_ejemplo.xml")"
 tr -d '\r' <"$work/screenshots.log" | grep -E ' en |ventana en' >"$build/window-shots/places.txt" || true
 
-# --- On its own: both runs to "Proceso finalizado", then a failure.
-mkdir -p "$work/alone/QTEMP" "$work/alone/in"
-cp "$sample" "$work/alone/in/"
+# --- On its own: both runs to "Proceso finalizado", then a failure; the
+# file in a folder and under a name of the people who use the program.
+input=$work/alone/Horaris\ València
+mkdir -p "$work/alone/QTEMP" "$input"
+cp "$sample" "$input/centre_Xàtiva.xml"
 TRANSVELMAR_TABLES=$(win "$work/alone/QTEMP") \
-  run stand-alone stand-alone "$(program alone)" "$(win "$work/alone/in/centro_ejemplo.xml")" \
+  run stand-alone stand-alone "$(program alone)" "$(win "$input/centre_Xàtiva.xml")" \
   "$(win "$bin/solver.exe")" "$(win "$work/alone/QTEMP")"
 # The same tables as the command line's, but the date of last update
 # (bytes 2 to 4 of a table); SOLUC is the solver's.
@@ -91,7 +96,7 @@ for table in ASIGNOMT PROFT AULAT CURSOST GRUPOST ASIGT DIASHORAST; do
 done
 strip_date() { sed 's/fecha_exportacion="[^"]*"//' "$1"; }
 if ! cmp -s <(strip_date "$work/cli/in/ResultadoVelmarcentro_ejemplo.xml") \
-            <(strip_date "$work/alone/in/ResultadoVelmarcentro_ejemplo.xml" 2>/dev/null); then
+            <(strip_date "$input/ResultadoVelmarcentre_Xàtiva.xml" 2>/dev/null); then
   echo "    el documento exportado difiere del de la línea de órdenes"
   same=0
 fi
