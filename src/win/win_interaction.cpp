@@ -33,7 +33,8 @@ std::optional<std::filesystem::path> WinInteraction::openXmlFile() {
   // A name that does not exist is handed to the run, which says so; the
   // program's working folder stays where it was.
   ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_ENABLESIZING;
-  DisabledWhile mainWindow(owner_);
+  // The dialog takes input from its owner itself, and gives it back before
+  // it goes, so the window is active again when it closes.
   if (!GetOpenFileNameW(&ofn)) return std::nullopt;
   return std::filesystem::path(buffer.c_str());
 }

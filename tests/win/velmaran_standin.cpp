@@ -191,8 +191,14 @@ void importRun(DWORD pid, HWND main, const std::wstring& xml, const std::wstring
   }
   check(SendMessageW(GetDlgItem(chooser, cid::ListBox1), LB_GETCOUNT, 0, 0) > 0, "el selector lista sus horas");
   if (!shots.empty()) snap(chooser, shots + L"\\win_plantillas_horarias.png");
-  press(chooser, cid::BitBtnContinuar);
-  waitGone(chooser);
+  // Escape leaves nothing unconfirmed; Enter in the code box is "Continuar".
+  HWND field = FindWindowExW(GetDlgItem(chooser, cid::ComboBoxPlantilla), nullptr, L"Edit", nullptr);
+  focusControl(chooser, field);
+  key(chooser, VK_ESCAPE);
+  pumpFor(300);
+  check(IsWindowVisible(chooser), "Escape no cierra el selector");
+  key(chooser, VK_RETURN);
+  check(waitGone(chooser), "Enter en el código es «Continuar»");
 
   HWND question = waitWindow(pid, kConfirm);
   if (question == nullptr) return;
