@@ -3,7 +3,7 @@
 #include <exception>
 #include <string>
 
-#include "import/chooser.h"
+#include "template/chooser.h"
 #include "win/boxes.h"
 #include "win/win_text.h"
 
@@ -128,11 +128,13 @@ void ChooserForm::helpKey(HWND focus) {
   if (help_) help_(hwnd(), context != 0 ? context : 1);
 }
 
+// A handler's failure leaves the dialog open and usable: what the handler
+// set before it stays shown, and the error box says what happened.
 void ChooserForm::FormActivate() {
   try {
     model_.FormActivate();
   } catch (const std::exception& e) {
-    model_.lastError = e.what();
+    failure_ = e.what();
   }
   showAll();
   reportFailure();
@@ -142,7 +144,7 @@ void ChooserForm::ComboBoxPlantillaChange() {
   try {
     model_.ComboBoxPlantillaChange();
   } catch (const std::exception& e) {
-    model_.lastError = e.what();
+    failure_ = e.what();
   }
   showResults();
   reportFailure();
@@ -153,7 +155,7 @@ void ChooserForm::BitBtnContinuarClick() {
   try {
     model_.BitBtnContinuarClick();
   } catch (const std::exception& e) {
-    model_.lastError = e.what();
+    failure_ = e.what();
     reportFailure();
   }
   FormClose();
@@ -167,7 +169,7 @@ void ChooserForm::FormClose() {
   try {
     model_.FormClose();
   } catch (const std::exception& e) {
-    model_.lastError = e.what();
+    failure_ = e.what();
     reportFailure();
   }
 }
@@ -203,9 +205,9 @@ void ChooserForm::showResults() {
 }
 
 void ChooserForm::reportFailure() {
-  if (model_.lastError.empty()) return;
-  const std::string text = model_.lastError;
-  model_.lastError.clear();
+  if (failure_.empty()) return;
+  const std::string text = failure_;
+  failure_.clear();
   showErrorBox(hwnd(), text);
 }
 

@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <string>
 
 #include "win/control_ids.h"
 #include "win/form.h"
@@ -49,6 +50,7 @@ class ChooserForm : public Form {
   ChooserModel& model_;
   std::function<void(HWND, int)> help_;
   bool closed_ = false;
+  std::string failure_;  // a handler's failure, for the error box
 
   HWND Label9 = nullptr;
   HWND ComboBoxValCast = nullptr;

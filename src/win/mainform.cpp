@@ -4,6 +4,8 @@
 #include <exception>
 
 #include "app/command_line.h"
+#include "app/unexpected_failure.h"
+#include "common/error.h"
 #include "app/velmaran_ini.h"
 #include "export/export_run.h"
 #include "import/import_run.h"
@@ -241,14 +243,27 @@ void TMForm::runConversion(const char* name) {
     state_.language = narrow(windowText(ComboBoxValCast));
     report_.clear();
     ui_.setReport(&report_, name);
+    std::string failure;
     try {
       Run run(state_, ui_, report_);
       run.run();
       ended = true;
-    } catch (const std::exception& e) {
+    } catch (const Error& e) {
+      failure = e.what();
+    } catch (const std::exception&) {
+      // The runs turn these into their own message; should one slip by, no
+      // English library text reaches the person.
+      try {
+        throwUnexpectedFailure(std::string(name) == "import" ? "importar el archivo" : "exportar el horario del archivo",
+                               state_.FFicheroXML, {});
+      } catch (const Error& e) {
+        failure = e.what();
+      }
+    }
+    if (!ended) {
       ui_.restoreCursor();
       showState();
-      ui_.showError(e.what());
+      ui_.showError(failure);
     }
     ui_.restoreCursor();
     ui_.setReport(nullptr);

@@ -44,14 +44,20 @@ void WinInteraction::showChooser(ChooserModel& chooser) {
   dialog.runModal();
 }
 
-Interaction::Answer WinInteraction::confirm(const std::string& text) { return askConfirmation(owner_, text); }
+Interaction::Answer WinInteraction::confirm(const Question& question) {
+  return askConfirmation(owner_, question.text);
+}
 
-void WinInteraction::message(const std::string& text) {
-  // The report has something to tell only once a run has done its work, so
-  // the box that ends the run is the one that offers it.
+void WinInteraction::message(const Message& message) {
+  if (message.id == Message::Id::Failure) {
+    showError(message.text);
+    return;
+  }
+  // The box that ends a run offers what it wrote and passed over.
   ReportView view;
-  if (report_ != nullptr) view = {report_, run_, state_.FFicheroXML.parent_path()};
-  showPlainMessage(owner_, text, view);
+  if (message.id == Message::Id::Finished || message.id == Message::Id::RehearsalFinished)
+    view = {report_, run_, state_.FFicheroXML.parent_path()};
+  showPlainMessage(owner_, message.text, view);
 }
 
 void WinInteraction::setBusy(bool busy) {

@@ -27,8 +27,8 @@ class WinInteraction : public Interaction {
 
   std::optional<std::filesystem::path> openXmlFile() override;
   void showChooser(ChooserModel& chooser) override;
-  Answer confirm(const std::string& text) override;
-  void message(const std::string& text) override;
+  Answer confirm(const Question& question) override;
+  void message(const Message& message) override;
   void setBusy(bool busy) override;
 
   // The error box of a failed run.
