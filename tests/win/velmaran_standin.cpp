@@ -9,7 +9,7 @@
 //   velmaran_standin stand-alone EXE XML SOLVER   both runs, a failure
 //   velmaran_standin host EXE MODE CASE [XML]     CASE: close, missing,
 //                                            finished, vanish
-//   velmaran_standin bad-handle EXE | gone-handle EXE | help EXE
+//   velmaran_standin bad-handle EXE | gone-handle EXE | help EXE | help-file EXE
 #include <windows.h>
 
 #include <cstdio>
@@ -531,6 +531,50 @@ int help(const std::wstring& exe) {
   return 0;
 }
 
+// Help with ITACA.chm beside the program, the viewer being the tests' own
+// (hhctrl.ocx beside it, logging each call): "F1 Ayuda" asks for the
+// contents, F1 for context 1 on the language and on "F1 Ayuda", 3 on the
+// direction buttons and "&Salir".
+int helpFile(const std::wstring& exe) {
+  const auto log = std::filesystem::path(exe).parent_path() / L"hhctrl.log";
+  std::filesystem::remove(log);
+  Program p = start(exe, L"");
+  HWND main = waitWindow(p.pid(), kMainTitle);
+  if (main == nullptr) return 1;
+  press(main, mid::Button1);
+  pumpFor(300);
+  const struct {
+    HWND control;
+    const char* name;
+  } cases[] = {
+      {FindWindowExW(GetDlgItem(main, mid::ComboBoxValCast), nullptr, L"Edit", nullptr), "idioma"},
+      {GetDlgItem(main, mid::BExportar), "BExportar"},
+      {GetDlgItem(main, mid::BImportar), "BImportar"},
+      {GetDlgItem(main, mid::Button1), "F1 Ayuda"},
+      {GetDlgItem(main, mid::BClose), "&Salir"},
+  };
+  for (const auto& c : cases) {
+    check(focusControl(main, c.control), std::string("el teclado en ") + c.name);
+    key(main, VK_F1);
+    pumpFor(300);
+  }
+  press(main, mid::BClose);
+  check(waitExit(p), "«&Salir» termina el programa");
+  std::string calls;
+  if (FILE* f = _wfopen(log.c_str(), L"rb")) {
+    char buffer[512];
+    const std::size_t n = std::fread(buffer, 1, sizeof buffer, f);
+    std::fclose(f);
+    calls.assign(buffer, n);
+  }
+  std::string shown;
+  for (char c : calls) shown += c == '\r' ? ' ' : (c == '\n' ? '|' : c);
+  // 1: contents; 15: a context, then its number; 18: the viewer closed at the end.
+  check(calls == "1 0\r\n15 1\r\n15 3\r\n15 3\r\n15 1\r\n15 3\r\n18 0\r\n",
+        "el visor recibe contenido, 1, 3, 3, 1, 3 y el cierre (" + shown + ")");
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -541,6 +585,7 @@ int wmain(int argc, wchar_t** argv) {
   else if (arg(0) == L"host" && a.size() >= 4) host(arg(1), arg(2), arg(3), arg(4));
   else if (arg(0) == L"bad-handle" && a.size() >= 2) badHandle(arg(1), false);
   else if (arg(0) == L"help" && a.size() >= 2) help(arg(1));
+  else if (arg(0) == L"help-file" && a.size() >= 2) helpFile(arg(1));
   else if (arg(0) == L"gone-handle" && a.size() >= 2) badHandle(arg(1), true);
   else {
     std::fprintf(stderr, "uso: velmaran_standin shot|stand-alone|host|bad-handle|gone-handle ...\n");

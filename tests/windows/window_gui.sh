@@ -115,6 +115,10 @@ run host-importar-vanish host "$(program h6)" importar vanish
 run bad-handle bad-handle "$(program h7)"
 run gone-handle gone-handle "$(program h8)"
 run help-missing help "$(program h9)"
+exe=$(program h10)
+: >"$work/h10/ITACA.chm"
+cp "$bin/fake_help/hhctrl.ocx" "$work/h10/"
+WINEDLLOVERRIDES="$WINEDLLOVERRIDES;hhctrl.ocx=n" run help-file help-file "$exe"
 [ -s "$bin/guia.html" ] && echo "  guia.html junto al programa" || { echo "  falta guia.html junto al programa"; failed=1; }
 
 exit $failed
