@@ -256,6 +256,33 @@ void importRun(DWORD pid, HWND main, const std::wstring& xml, const std::wstring
   if (HWND details = waitWindow(pid, L"Detalles del proceso")) {
     const std::wstring report = textOf(GetDlgItem(details, bid::ReportText));
     check(!report.empty() && report.find(L"elemento") != std::wstring::npos, "los detalles cuentan lo omitido");
+    // "Guardar…": JSON, or the same text for a name ending in ".txt".
+    const auto folder = std::filesystem::path(xml).parent_path();
+    for (const wchar_t* name : {L"informe.json", L"informe.txt"}) {
+      const auto file = folder / name;
+      std::filesystem::remove(file);
+      press(details, bid::Guardar);
+      if (HWND save = waitWindow(pid, L"Guardar el informe")) {
+        HWND field = GetDlgItem(save, 0x47C);
+        if (field == nullptr) field = GetDlgItem(save, 0x480);
+        SendMessageTimeoutW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(file.c_str()), SMTO_ABORTIFHUNG, 5000,
+                            nullptr);
+        press(save, IDOK);
+        waitGone(save);
+      }
+      for (int i = 0; i < 200 && !std::filesystem::exists(file); ++i) pumpFor(25);
+      pumpFor(100);
+      std::string saved;
+      if (FILE* f = _wfopen(file.c_str(), L"rb")) {
+        char buffer[4096];
+        saved.assign(buffer, std::fread(buffer, 1, sizeof buffer, f));
+        std::fclose(f);
+      }
+      const bool json = std::wstring(name).ends_with(L".json");
+      const std::string firstLine = utf8(report.substr(0, report.find(L"\r\n")));
+      check(json ? saved.rfind("{", 0) == 0 : saved.rfind(firstLine, 0) == 0,
+            std::string("«Guardar…» como ") + (json ? "JSON" : "texto, como se lee"));
+    }
     key(details, VK_ESCAPE);
     waitGone(details);
   }
