@@ -137,11 +137,42 @@ inline void key(HWND window, UINT vk) {
   PostMessageW(target, WM_KEYUP, vk, 1 | (scan << 16) | (3u << 30));
 }
 
+// The folder a file dialog of another process shows: its answer is
+// written into that process's memory, and read back from there.
+inline std::wstring folderShown(HWND dialog) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(dialog, &pid);
+  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+  if (process == nullptr) return {};
+  const SIZE_T size = 32768 * sizeof(wchar_t);
+  void* remote = VirtualAllocEx(process, nullptr, size, MEM_COMMIT, PAGE_READWRITE);
+  std::wstring folder;
+  if (remote != nullptr) {
+    DWORD_PTR length = 0;
+    constexpr UINT kGetFolderPath = WM_USER + 102;  // CDM_GETFOLDERPATH
+    if (SendMessageTimeoutW(dialog, kGetFolderPath, 32768, reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG, 5000,
+                            &length) &&
+        static_cast<LONG_PTR>(length) > 0) {
+      std::wstring buffer(32768, L'\0');
+      SIZE_T read = 0;
+      if (ReadProcessMemory(process, remote, buffer.data(), size, &read)) folder = buffer.c_str();
+    }
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  }
+  CloseHandle(process);
+  return folder;
+}
+
 // Answers the file dialog "Archivo XML" with `file` (an empty name
-// cancels it).
-inline bool answerFileDialog(DWORD pid, const std::wstring& file) {
+// cancels it); `folder`, when given, is where it must have opened.
+inline bool answerFileDialog(DWORD pid, const std::wstring& file, const std::wstring& folder = {}) {
   HWND dialog = waitWindow(pid, L"Archivo XML");
   if (dialog == nullptr) return false;
+  if (!folder.empty()) {
+    const std::wstring shown = folderShown(dialog);
+    check(_wcsicmp(shown.c_str(), folder.c_str()) == 0,
+          "el diálogo se abre en la carpeta del último archivo (" + utf8(shown) + ")");
+  }
   if (file.empty()) {
     press(dialog, IDCANCEL);
   } else {

@@ -292,12 +292,13 @@ void importRun(DWORD pid, HWND main, const std::wstring& xml, const std::wstring
 
 // The Velmaran-to-ITACA run, starting from the file the window kept; the
 // chooser left with "Continuar" or with its close box.
-void exportRun(DWORD pid, HWND main, bool expectFinished, bool closeBox = false) {
+void exportRun(DWORD pid, HWND main, const std::wstring& xml, bool expectFinished, bool closeBox = false) {
   press(main, mid::BImportar);
   const std::wstring notice = answerBox(pid, kApp, bid::Aceptar);
   check(notice == L"Deberá Abrir el fichero XML de ITACA,\r\ndesde el cual realizó la Importación a Velmaran",
         "el aviso antes del archivo, en dos líneas");
-  answerFileDialog(pid, L"");  // cancelled: the file of the import stays
+  // Cancelled: the file of the import stays.
+  answerFileDialog(pid, L"", std::filesystem::path(xml).parent_path().wstring());
   HWND chooser = waitWindow(pid, kChooser);
   if (chooser == nullptr) return;
   check(textOf(GetDlgItem(chooser, cid::Label9)) == L"EXPORTACIÓN A ITACA", "el selector en modo exportación");
@@ -377,7 +378,7 @@ int standAlone(const std::wstring& exe, const std::wstring& xml, const std::wstr
   Program solve = start(solver, L"--tables " + quoted(tables));
   check(waitExit(solve, 60000), "el solucionador termina");
 
-  exportRun(p.pid(), main, true, /*closeBox=*/true);
+  exportRun(p.pid(), main, xml, true, /*closeBox=*/true);
 
   // A run that fails while it works, the busy cursor shown: the output
   // cannot be saved, a folder holding its name.
@@ -385,7 +386,7 @@ int standAlone(const std::wstring& exe, const std::wstring& xml, const std::wstr
   const auto aside = output.wstring() + L".aparte";
   std::filesystem::rename(output, aside);
   std::filesystem::create_directory(output);
-  exportRun(p.pid(), main, false);
+  exportRun(p.pid(), main, xml, false);
   HWND error = waitWindow(p.pid(), kApp);
   if (error != nullptr) {
     check(GetDlgItem(error, bid::Icon) != nullptr, "la caja de error lleva su icono");
