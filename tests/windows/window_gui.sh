@@ -13,6 +13,10 @@ bin=$build/bin
 export WINEPREFIX=${WINEPREFIX:-$build/wine} WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
+command -v Xvfb >/dev/null || { echo "window_gui: falta Xvfb (apt-get install xvfb)"; exit 1; }
+[ -x "$bin/TransVelmarItaca.exe" ] && [ -x "$bin/velmaran_standin.exe" ] ||
+  { echo "window_gui: faltan TransVelmarItaca.exe o velmaran_standin.exe en $bin"; exit 1; }
+
 work=$(mktemp -d "$build/window-gui.XXXXXX")
 xvfb_pid=""
 cleanup() {
