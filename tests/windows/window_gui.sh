@@ -20,6 +20,7 @@ command -v Xvfb >/dev/null || { echo "window_gui: falta Xvfb (apt-get install xv
 work=$(mktemp -d "$build/window-gui.XXXXXX")
 xvfb_pid=""
 cleanup() {
+  wineserver -k </dev/null >/dev/null 2>&1 || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"
 }
@@ -33,6 +34,11 @@ xvfb_pid=$!
 exec 3>&-
 for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
 export DISPLAY=:$(head -1 "$work/display")
+# A Wine server already running for this prefix (the display-less tests
+# before this one) started Wine's desktop with no display, and windows
+# would never show: this script's programs get a server of their own.
+wineserver -k </dev/null >/dev/null 2>&1 || true
+wineserver -w </dev/null >/dev/null 2>&1 || true
 [ -f "$WINEPREFIX/system.reg" ] || wine wineboot -i </dev/null >/dev/null 2>&1 || true
 # No window manager here: Wine draws the windows' frames and captions.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f </dev/null >/dev/null 2>&1
