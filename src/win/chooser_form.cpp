@@ -1,0 +1,214 @@
+#include "win/chooser_form.h"
+
+#include <exception>
+#include <string>
+
+#include "template/chooser.h"
+#include "win/boxes.h"
+#include "win/win_text.h"
+
+namespace tvi::win {
+
+namespace {
+
+namespace id = chooser_id;
+
+std::wstring windowText(HWND window) {
+  const int n = GetWindowTextLengthW(window);
+  std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');
+  GetWindowTextW(window, text.data(), n + 1);
+  text.resize(static_cast<std::size_t>(n));
+  return text;
+}
+
+// The text a combo will hold once a choice from its list is made: the
+// notification comes before the field shows it.
+std::wstring chosenText(HWND combo) {
+  const LRESULT index = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+  if (index == CB_ERR) return windowText(combo);
+  const LRESULT n = SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+  std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');
+  SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<std::size_t>(n));
+  return text;
+}
+
+}  // namespace
+
+ChooserForm::ChooserForm(HWND owner, ChooserModel& model, std::function<void(HWND, int)> help)
+    : model_(model), help_(std::move(help)) {
+  outerSize_ = true;
+  create(dialogOwner(owner), WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0, L"Plantillas Horarias", 378,
+         299, 444, 334);
+  SetWindowContextHelpId(hwnd(), 1);
+}
+
+void ChooserForm::build() {
+  RECT client;
+  GetClientRect(hwnd(), &client);
+  const Panel Draw3D4{{0, 0, 369, 265}, colour::skyBlue, colour::white, GetSysColor(COLOR_INACTIVECAPTIONTEXT)};
+  background_.paint(MulDiv(client.right, 96, px(96)), MulDiv(client.bottom, 96, px(96)), {Draw3D4});
+
+  Label9 = addLabel(id::Label9, {6, 10, 180, 13}, L"Recoger Textos en: -------------->", boldFormFont(),
+                    colour::red, true, false);
+  ComboBoxValCast = addCombo(id::ComboBoxValCast, {205, 6, 133, 21}, boldFormFont(), colour::white, 1);
+  SendMessageW(ComboBoxValCast, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"VALENCIÁ"));
+  SendMessageW(ComboBoxValCast, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"CASTELLANO"));
+  SetWindowTextW(ComboBoxValCast, L"VALENCIÁ");
+  LabelPlantillas = addLabel(id::LabelPlantillas, {6, 33, 321, 33},
+                             L"Seleccione la Plantilla Horaria que quiere aplicar a su Horario en Velmaran.",
+                             arialFont(13), colour::black, false, true);
+  addLabel(id::Label1, {228, 61, 67, 18}, L"HORAS", arialFont(16), colour::maroon, false, false);
+  ComboBoxPlantilla = addCombo(id::ComboBoxPlantilla, {8, 80, 129, 21}, boldFormFont(), colour::yellow, 0);
+  ListBox1 = addControl(L"LISTBOX", L"", LBS_NOINTEGRALHEIGHT | LBS_NOTIFY | WS_VSCROLL | WS_TABSTOP,
+                        WS_EX_CLIENTEDGE, {168, 80, 197, 149}, id::ListBox1, boldFormFont(),
+                        {colour::blue, false, colour::white});
+  addLabel(id::Label3, {2, 105, 63, 22}, L"Horario:", arialFont(12), colour::black, false, false);
+  LabelNombre = addLabel(id::LabelNombre, {2, 127, 162, 36}, L"-", arialFont(12), colour::maroon, false, true);
+  addLabel(id::Label2, {2, 185, 39, 22}, L"Turno:", arialFont(12), colour::black, false, false);
+  LabelTurno = addLabel(id::LabelTurno, {44, 185, 101, 23}, L"-", arialFont(12), colour::maroon, false, false);
+  BitBtnContinuar = addButton(id::BitBtnContinuar, {255, 234, 89, 25}, L"Continuar", boldFormFont(),
+                              glyphIcon(Glyph::Ok), 3, true);
+  SendMessageW(hwnd(), DM_SETDEFID, id::BitBtnContinuar, 0);
+}
+
+bool ChooserForm::onMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  switch (message) {
+    case WM_COMMAND: {
+      const int control = LOWORD(wParam);
+      const int code = HIWORD(wParam);
+      if ((control == id::ComboBoxPlantilla || control == id::ComboBoxValCast) &&
+          (code == CBN_EDITCHANGE || code == CBN_SELCHANGE)) {
+        takeTexts();
+        if (code == CBN_SELCHANGE) {
+          const std::string chosen = narrow(chosenText(reinterpret_cast<HWND>(lParam)));
+          (control == id::ComboBoxPlantilla ? model_.codeText : model_.languageText) = chosen;
+        }
+        ComboBoxPlantillaChange();
+        result = 0;
+        return true;
+      }
+      if (control == id::BitBtnContinuar && code == BN_CLICKED) {
+        BitBtnContinuarClick();
+        result = 0;
+        return true;
+      }
+      if (control == IDCANCEL) {
+        // Escape: the choice is left with "Continuar" or the close box.
+        result = 0;
+        return true;
+      }
+      break;
+    }
+    case WM_SIZE: {
+      // A larger window shows the form's face colour around the panel.
+      const Panel Draw3D4{{0, 0, 369, 265}, colour::skyBlue, colour::white, GetSysColor(COLOR_INACTIVECAPTIONTEXT)};
+      background_.paint(MulDiv(LOWORD(lParam), 96, px(96)), MulDiv(HIWORD(lParam), 96, px(96)), {Draw3D4});
+      InvalidateRect(hwnd(), nullptr, TRUE);
+      result = 0;
+      return true;
+    }
+    default:
+      break;
+  }
+  return Form::onMessage(message, wParam, lParam, result);
+}
+
+void ChooserForm::onShown() { FormActivate(); }
+
+void ChooserForm::onClose() {
+  FormClose();
+  endModal(IDCANCEL);
+}
+
+void ChooserForm::helpKey(HWND focus) {
+  int context = 0;
+  for (HWND w = focus; w != nullptr && context == 0; w = (w == hwnd() ? nullptr : GetParent(w)))
+    context = static_cast<int>(GetWindowContextHelpId(w));
+  if (help_) help_(hwnd(), context != 0 ? context : 1);
+}
+
+// A handler's failure leaves the dialog open and usable: what the handler
+// set before it stays shown, and the error box says what happened.
+void ChooserForm::FormActivate() {
+  try {
+    model_.FormActivate();
+  } catch (const std::exception& e) {
+    failure_ = e.what();
+  }
+  showAll();
+  reportFailure();
+}
+
+void ChooserForm::ComboBoxPlantillaChange() {
+  try {
+    model_.ComboBoxPlantillaChange();
+  } catch (const std::exception& e) {
+    failure_ = e.what();
+  }
+  showResults();
+  reportFailure();
+}
+
+void ChooserForm::BitBtnContinuarClick() {
+  takeTexts();
+  try {
+    model_.BitBtnContinuarClick();
+  } catch (const std::exception& e) {
+    failure_ = e.what();
+    reportFailure();
+  }
+  FormClose();
+  endModal(IDOK);
+}
+
+void ChooserForm::FormClose() {
+  if (closed_) return;
+  closed_ = true;
+  takeTexts();
+  try {
+    model_.FormClose();
+  } catch (const std::exception& e) {
+    failure_ = e.what();
+    reportFailure();
+  }
+}
+
+void ChooserForm::takeTexts() {
+  model_.codeText = narrow(windowText(ComboBoxPlantilla));
+  model_.languageText = narrow(windowText(ComboBoxValCast));
+}
+
+void ChooserForm::showAll() {
+  SetWindowTextW(Label9, wide(model_.label9Caption).c_str());
+  SetWindowTextW(LabelPlantillas, wide(model_.labelPlantillasCaption).c_str());
+  ShowWindow(ComboBoxValCast, model_.languageVisible ? SW_SHOW : SW_HIDE);
+  SetWindowTextW(ComboBoxValCast, wide(model_.languageText).c_str());
+  SendMessageW(ComboBoxPlantilla, CB_RESETCONTENT, 0, 0);
+  for (const std::string& code : model_.codes)
+    SendMessageW(ComboBoxPlantilla, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(code).c_str()));
+  SetWindowTextW(ComboBoxPlantilla, wide(model_.codeText).c_str());
+  // The keyboard starts where the choice is made.
+  SetFocus(model_.languageVisible ? ComboBoxValCast : ComboBoxPlantilla);
+  showResults();
+}
+
+void ChooserForm::showResults() {
+  SetWindowTextW(LabelNombre, wide(model_.labelNombre).c_str());
+  SetWindowTextW(LabelTurno, wide(model_.labelTurno).c_str());
+  SendMessageW(ListBox1, WM_SETREDRAW, FALSE, 0);
+  SendMessageW(ListBox1, LB_RESETCONTENT, 0, 0);
+  for (const std::string& line : model_.hours)
+    SendMessageW(ListBox1, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(line).c_str()));
+  SendMessageW(ListBox1, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(ListBox1, nullptr, TRUE);
+}
+
+void ChooserForm::reportFailure() {
+  if (failure_.empty()) return;
+  const std::string text = failure_;
+  failure_.clear();
+  showErrorBox(hwnd(), text);
+}
+
+}  // namespace tvi::win

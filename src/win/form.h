@@ -1,0 +1,116 @@
+#pragma once
+// The frame every window of the program is built on: a dialog created from
+// a template in memory, so that the dialog manager gives it the keyboard
+// of a Windows dialog (Tab between controls, Alt with the underlined
+// letter, Enter on the focused or the default button), with its controls
+// placed in pixels as the layout tables give them.
+//
+// Also here: the one message loop the program runs (F1 goes to the help of
+// the form that has the keyboard), the modal loop of a form shown over
+// another, and the busy cursor, which every form shows while a run works.
+
+#include <windows.h>
+
+#include <map>
+#include <string>
+
+#include "win/look.h"
+
+namespace tvi::win {
+
+// Left, top, width and height in pixels at 96 dpi.
+struct Place {
+  int left, top, width, height;
+};
+
+struct ControlLook {
+  COLORREF text = colour::black;
+  bool transparent = false;       // shows the form's background through it
+  COLORREF field = colour::white;  // the background of an edit field or a list
+};
+
+class Form {
+ public:
+  Form();
+  virtual ~Form();
+  Form(const Form&) = delete;
+  Form& operator=(const Form&) = delete;
+
+  HWND hwnd() const { return hwnd_; }
+
+  // Shows the form over the window it was created for and returns when it
+  // closes (endModal); the owner takes no input meanwhile.
+  int runModal();
+  void endModal(int result);
+  bool modalRunning() const { return modal_; }
+
+  // Pressing F1 while the form has the keyboard; `focus` is the control
+  // that has it.
+  virtual void helpKey(HWND focus) { (void)focus; }
+
+ protected:
+  // Creates the window, hidden, with a client area of `width` x `height`
+  // (pixels at 96 dpi) at `left`, `top` (screen or parent coordinates, as
+  // the style makes them); then build() places the controls.
+  void create(HWND parent, DWORD style, DWORD exStyle, const std::wstring& caption, int width, int height,
+              int left, int top);
+  virtual void build() = 0;
+  // A message to the form. Return true when handled, with its result in
+  // `result`.
+  virtual bool onMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+  // The close box (and Alt+F4).
+  virtual void onClose() { endModal(IDCANCEL); }
+  // The form is on screen, shown by runModal().
+  virtual void onShown() {}
+  // create() takes the size of the whole window, frame included, rather
+  // than of its client area.
+  bool outerSize_ = false;
+
+  HWND addControl(const wchar_t* windowClass, const std::wstring& text, DWORD style, DWORD exStyle,
+                  const Place& place, int id, HFONT font, const ControlLook& look = {});
+  HWND addLabel(int id, const Place& place, const std::wstring& text, HFONT font, COLORREF textColour,
+                bool transparent, bool wordWrap);
+  HWND addButton(int id, const Place& place, const std::wstring& text, HFONT font, const HICON glyph,
+                 int helpContext, bool isDefault);
+  HWND addCombo(int id, const Place& place, HFONT font, COLORREF field, int helpContext);
+
+  Background background_;
+
+ private:
+  static INT_PTR CALLBACK dialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  HBRUSH fieldBrush(COLORREF colour);
+
+  HWND hwnd_ = nullptr;
+  bool modal_ = false;
+  int result_ = 0;
+  int clientWidth_ = 0, clientHeight_ = 0, left_ = 0, top_ = 0;
+  std::map<HWND, ControlLook> looks_;
+  std::map<COLORREF, HBRUSH> brushes_;
+};
+
+// One message of the program's loops: F1 to the help of its form, the
+// dialog keys to the form that has the keyboard, everything else as usual.
+void dispatchMessage(MSG& message);
+
+// The busy cursor over every form of the program while a run works.
+void setBusyCursor(bool busy);
+bool busyCursorShown();
+
+// Makes `window` take no input while it lives, and gives it back.
+class DisabledWhile {
+ public:
+  explicit DisabledWhile(HWND window);
+  ~DisabledWhile();
+  DisabledWhile(const DisabledWhile&) = delete;
+  DisabledWhile& operator=(const DisabledWhile&) = delete;
+
+ private:
+  HWND window_;
+  bool wasEnabled_;
+};
+
+// The window a dialog of `window` is shown over: its top-level window
+// (Velmaran's, in host mode), so the dialog stays above it.
+HWND dialogOwner(HWND window);
+
+}  // namespace tvi::win

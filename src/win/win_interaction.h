@@ -1,0 +1,54 @@
+#pragma once
+// The runs' questions and messages as Windows dialogs over the main window.
+
+#include <windows.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "app/interaction.h"
+#include "app/window_state.h"
+
+namespace tvi {
+class Report;
+}
+
+namespace tvi::win {
+
+class WinInteraction : public Interaction {
+ public:
+  // Dialogs stand over `owner`; the file dialog starts in the folder of
+  // `state`'s last file; `help` opens the help from the chooser.
+  WinInteraction(const WindowState& state, std::function<void(HWND, int)> help);
+  ~WinInteraction() override;
+
+  void setOwner(HWND owner) { owner_ = owner; }
+
+  std::optional<std::filesystem::path> openXmlFile() override;
+  void showChooser(ChooserModel& chooser) override;
+  Answer confirm(const Question& question) override;
+  void message(const Message& message) override;
+  void setBusy(bool busy) override;
+
+  // The error box of a failed run.
+  void showError(const std::string& text);
+
+  // The report of the run in progress ("import" or "export"), which the
+  // final message offers; none between runs.
+  void setReport(const Report* report, std::string run = {});
+
+  // Takes back every busy cursor still set, whatever path the run took.
+  void restoreCursor();
+  int busyDepth() const { return busyDepth_; }
+
+ private:
+  const WindowState& state_;
+  std::function<void(HWND, int)> help_;
+  HWND owner_ = nullptr;
+  const Report* report_ = nullptr;
+  std::string run_;
+  int busyDepth_ = 0;
+};
+
+}  // namespace tvi::win
