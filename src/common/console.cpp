@@ -1,5 +1,7 @@
 #include "common/console.h"
 
+#include "common/path_text.h"
+
 #include <iostream>
 
 #ifdef _WIN32
@@ -19,14 +21,6 @@ namespace tvi {
 #ifdef _WIN32
 
 namespace {
-
-std::string utf8(const wchar_t* text) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  if (n <= 1) return {};
-  std::string out(static_cast<std::size_t>(n - 1), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
-  return out;
-}
 
 // Length of the longest prefix of `bytes` that ends on a UTF-8 character
 // boundary, so that a character split between two writes is sent whole.
@@ -85,9 +79,7 @@ class ConsoleBuffer : public std::streambuf {
     if (size == 0) return true;
     if (handle_ == nullptr || handle_ == INVALID_HANDLE_VALUE) return true;  // no console at all
     if (!console_) return writeBytes(bytes, size);
-    const int n = MultiByteToWideChar(CP_UTF8, 0, bytes, static_cast<int>(size), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
-    if (n > 0) MultiByteToWideChar(CP_UTF8, 0, bytes, static_cast<int>(size), wide.data(), n);
+    const std::wstring wide = utf16Text(std::string_view(bytes, size));
     const wchar_t* at = wide.data();
     std::size_t left = wide.size();
     while (left > 0) {
@@ -130,7 +122,7 @@ std::vector<std::string> utf8Arguments(int, char**) {
   int count = 0;
   wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
   if (wide == nullptr) return args;
-  for (int i = 1; i < count; ++i) args.push_back(utf8(wide[i]));
+  for (int i = 1; i < count; ++i) args.push_back(utf8Text(wide[i]));
   LocalFree(wide);
   return args;
 }

@@ -22,4 +22,12 @@ std::string displayPath(const std::filesystem::path& path);
 // bytes are the name.
 std::filesystem::path utf8Path(std::string_view text);
 
+#ifdef _WIN32
+// The two directions between the program's UTF-8 and the system's UTF-16,
+// for everything handed to or taken from Windows (paths, console, window
+// texts). Malformed input becomes U+FFFD; never throws.
+std::wstring utf16Text(std::string_view utf8);
+std::string utf8Text(std::wstring_view utf16);
+#endif
+
 }  // namespace tvi
