@@ -75,17 +75,14 @@ std::optional<fs::path> StagedTables::commit(const SetCause& cause) {
 
   // Every rename is planned before the first one is done: once the live
   // folder starts to change nothing may fail unnoticed, and a failed
-  // allocation halfway would leave the folder half replaced.
-  std::vector<fs::path> previous, replacing;
-  for (TableId id : importedTables()) {
-    const std::string name = tableDef(id).name;
-    // The files of this table, whatever the case of their names.
-    for (const char* ext : {".DBF", ".MDX"}) {
-      for (fs::path& f : fileio::findAllNoCase(live_, name + ext)) previous.push_back(std::move(f));
-      for (fs::path& f : fileio::findAllNoCase(staging_, name + ext))
-        replacing.push_back(std::move(f));
-    }
-  }
+  // allocation halfway would leave the folder half replaced. The files of
+  // the seven tables, whatever the case of their names: each folder is read
+  // once.
+  std::vector<std::string> names;
+  for (TableId id : importedTables())
+    for (const char* ext : {".DBF", ".MDX"}) names.push_back(tableDef(id).name + std::string(ext));
+  const std::vector<fs::path> previous = fileio::findAllNoCase(live_, names);
+  const std::vector<fs::path> replacing = fileio::findAllNoCase(staging_, names);
   const std::tm now = localNow();
   // Nothing to keep on a first import into an empty folder.
   const fs::path set = previous.empty() ? fs::path() : createSetFolder(keptSetsFolder(live_), now);

@@ -5,6 +5,7 @@
 
 #include "common/error.h"
 #include "common/path_text.h"
+#include "common/text.h"
 #include "tables/file_io.h"
 #include "tables/table_messages.h"
 
@@ -106,16 +107,16 @@ void recreateTable(const std::filesystem::path& folder, TableId id) {
   // Where another program holds the table, Windows refuses the deletion
   // and the creation that follows fails on the lock. POSIX would delete a
   // locked file without a word, so the lock is tested first.
-  for (const auto& existing : fileio::findAllNoCase(folder, dbfName)) {
+  const auto existing = fileio::findAllNoCase(folder, {dbfName, mdxName});
+  for (const auto& file : existing) {
+    if (ansiEqualNoCase(displayPath(file.extension()), ".MDX")) continue;
     try {
-      fileio::LockedFile probe =
-          fileio::LockedFile::openExisting(existing, fileio::LockMode::Exclusive);
+      fileio::LockedFile probe = fileio::LockedFile::openExisting(file, fileio::LockMode::Exclusive);
     } catch (const fileio::FileIoError& e) {
       if (e.kind() == fileio::FailureKind::Locked) throw Error(dbf::lockedMessage(def.name));
     }
   }
-  for (const auto& existing : fileio::findAllNoCase(folder, dbfName)) fileio::removeQuietly(existing);
-  for (const auto& existing : fileio::findAllNoCase(folder, mdxName)) fileio::removeQuietly(existing);
+  for (const auto& file : existing) fileio::removeQuietly(file);
 
   Table table(folder, dbfName, false);
   table.clearFields();

@@ -467,9 +467,20 @@ void rename(const std::filesystem::path& from, const std::filesystem::path& to,
 std::filesystem::path findNoCase(const std::filesystem::path& folder, const std::string& name) {
   std::error_code ec;
   std::filesystem::path exact = folder / utf8Path(name);
-#ifndef _WIN32
-  // Windows would find the file whatever the case of `name`; the name as
-  // the folder spells it is what messages show, so it is looked up there.
+#ifdef _WIN32
+  // Windows finds the file whatever the case of `name` and answers with the
+  // name as the folder spells it, which is what messages show: one lookup,
+  // where reading the whole folder would cost as much as a table's write.
+  if (name.find_first_of("*?<>\"") == std::string::npos) {
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileExW(exact.c_str(), FindExInfoBasic, &found,
+                                           FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) return exact;
+    FindClose(search);
+    std::filesystem::path spelled = folder / found.cFileName;
+    if (asciiEqualNoCase(displayPath(spelled.filename()), name)) return spelled;
+  }
+#else
   if (std::filesystem::exists(exact, ec)) return exact;
 #endif
   for (auto it = std::filesystem::directory_iterator(folder, ec);
@@ -480,13 +491,16 @@ std::filesystem::path findNoCase(const std::filesystem::path& folder, const std:
 }
 
 std::vector<std::filesystem::path> findAllNoCase(const std::filesystem::path& folder,
-                                                 const std::string& name) {
-  std::vector<std::filesystem::path> found;
+                                                 const std::vector<std::string>& names) {
+  std::vector<std::filesystem::path> entries;
   std::error_code ec;
   for (auto it = std::filesystem::directory_iterator(folder, ec);
-       !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-    if (asciiEqualNoCase(displayPath(it->path().filename()), name)) found.push_back(it->path());
-  }
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+    entries.push_back(it->path());
+  std::vector<std::filesystem::path> found;
+  for (const std::string& name : names)
+    for (const std::filesystem::path& entry : entries)
+      if (asciiEqualNoCase(displayPath(entry.filename()), name)) found.push_back(entry);
   return found;
 }
 

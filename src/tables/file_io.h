@@ -92,10 +92,11 @@ void rename(const std::filesystem::path& from, const std::filesystem::path& to,
 // equals `name` without regard to ASCII letter case, else `folder / name`.
 std::filesystem::path findNoCase(const std::filesystem::path& folder, const std::string& name);
 
-// Every entry of the folder whose name equals `name` without regard to
-// ASCII letter case.
+// Every entry of the folder whose name equals one of `names` without
+// regard to ASCII letter case, in the order of `names`. The folder is read
+// once, however many names are asked for.
 std::vector<std::filesystem::path> findAllNoCase(const std::filesystem::path& folder,
-                                                 const std::string& name);
+                                                 const std::vector<std::string>& names);
 
 // Counts `bytes` just written to a file outside the engine (the documents
 // and Velmaran.ini, replaced whole) against the failures the tests simulate
