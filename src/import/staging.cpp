@@ -50,7 +50,8 @@ StagedTables::~StagedTables() {
 
 void StagedTables::checkNotInUse(const fs::path& liveFolder) {
   for (TableId id : importedTables()) {
-    const fs::path file = tableFile(liveFolder, id);
+    const std::string name = tableDef(id).name;
+    const fs::path file = fileio::openableNoCase(liveFolder, name + ".DBF");
     std::error_code ec;
     if (!fs::exists(file, ec)) continue;
     try {
@@ -58,14 +59,14 @@ void StagedTables::checkNotInUse(const fs::path& liveFolder) {
       lock.close();
     } catch (const fileio::FileIoError& e) {
       if (e.kind() == fileio::FailureKind::NotFound) continue;
-      const std::string name = tableDef(id).name;
       if (e.kind() == fileio::FailureKind::Locked)
         throw Error("La tabla " + name + " está en uso por otro programa. Cierre Velmaran (u otro "
                     "programa que la tenga abierta) y vuelva a intentarlo. " +
                     kNoTableChanged);
-      throw Error("No se puede abrir la tabla " + name + " («" + displayPath(file) + "»): " +
-                  e.reason() + ". Compruebe que tiene permiso para modificarla y vuelva a "
-                  "intentarlo. " + kNoTableChanged);
+      throw Error("No se puede abrir la tabla " + name + " («" +
+                  displayPath(tableFile(liveFolder, id)) + "»): " + e.reason() +
+                  ". Compruebe que tiene permiso para modificarla y vuelva a intentarlo. " +
+                  kNoTableChanged);
     }
   }
 }

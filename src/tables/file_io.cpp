@@ -245,17 +245,26 @@ FileIoError LockedFile::writeFailure(unsigned long code) const {
   return systemFailure(code);
 }
 
+// Reads and writes go to the file pointer, set first, rather than through
+// an OVERLAPPED offset: on a handle opened for synchronous access both do
+// the same, and Wine (the tests, the benchmark) takes its slow path for the
+// latter, fifty times the cost. Nothing else moves a LockedFile's pointer.
+namespace {
+bool seekTo(void* handle, std::uint64_t offset) {
+  LARGE_INTEGER at{};
+  at.QuadPart = static_cast<LONGLONG>(offset);
+  return SetFilePointerEx(static_cast<HANDLE>(handle), at, nullptr, FILE_BEGIN);
+}
+}  // namespace
+
 std::string LockedFile::readAll() const {
   std::string bytes(static_cast<std::size_t>(size_), '\0');
+  if (!seekTo(handle_, 0)) throw systemFailure(GetLastError());
   std::size_t done = 0;
   while (done < bytes.size()) {
-    OVERLAPPED ov{};
-    std::uint64_t offset = done;
-    ov.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
-    ov.OffsetHigh = static_cast<DWORD>(offset >> 32);
     DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
     DWORD got = 0;
-    if (!ReadFile(static_cast<HANDLE>(handle_), bytes.data() + done, chunk, &got, &ov))
+    if (!ReadFile(static_cast<HANDLE>(handle_), bytes.data() + done, chunk, &got, nullptr))
       throw systemFailure(GetLastError());
     if (got == 0) break;
     done += got;
@@ -274,6 +283,25 @@ void LockedFile::truncate(std::uint64_t size) {
   size_ = size;
 }
 
+std::filesystem::path LockedFile::spelledPath(const std::filesystem::path& opened) const {
+  // The normalized name carries each part as stored on the disk.
+  std::wstring name(MAX_PATH, L'\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const DWORD length = GetFinalPathNameByHandleW(static_cast<HANDLE>(handle_), name.data(),
+                                                   static_cast<DWORD>(name.size()),
+                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0) return opened;
+    if (length < name.size()) {
+      name.resize(length);
+      const std::filesystem::path spelled = std::filesystem::path(name).filename();
+      if (!asciiEqualNoCase(displayPath(spelled), displayPath(opened.filename()))) return opened;
+      return opened.parent_path() / spelled;
+    }
+    name.assign(length, L'\0');
+  }
+  return opened;
+}
+
 void LockedFile::close() {
   if (handle_) {
     CloseHandle(static_cast<HANDLE>(handle_));  // releases the lock
@@ -284,16 +312,20 @@ void LockedFile::close() {
 namespace {
 std::size_t rawWrite(void* handle, std::uint64_t offset, const char* bytes, std::size_t count,
                      unsigned long& failure) {
+  if (!seekTo(handle, offset)) {
+    failure = GetLastError();
+    return 0;
+  }
   std::size_t done = 0;
   while (done < count) {
-    OVERLAPPED ov{};
-    std::uint64_t at = offset + done;
-    ov.Offset = static_cast<DWORD>(at & 0xFFFFFFFFu);
-    ov.OffsetHigh = static_cast<DWORD>(at >> 32);
     DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count - done, 1u << 30));
     DWORD put = 0;
-    if (!WriteFile(static_cast<HANDLE>(handle), bytes + done, chunk, &put, &ov)) {
+    if (!WriteFile(static_cast<HANDLE>(handle), bytes + done, chunk, &put, nullptr)) {
       failure = GetLastError();
+      return done;
+    }
+    if (put == 0) {
+      failure = ERROR_HANDLE_DISK_FULL;
       return done;
     }
     done += put;
@@ -362,6 +394,10 @@ void LockedFile::truncate(std::uint64_t size) {
     throw systemFailure(errno);
   }
   size_ = size;
+}
+
+std::filesystem::path LockedFile::spelledPath(const std::filesystem::path& opened) const {
+  return opened;  // found by its own spelling
 }
 
 void LockedFile::close() {
@@ -488,6 +524,14 @@ std::filesystem::path findNoCase(const std::filesystem::path& folder, const std:
     if (asciiEqualNoCase(displayPath(it->path().filename()), name)) return it->path();
   }
   return exact;
+}
+
+std::filesystem::path openableNoCase(const std::filesystem::path& folder, const std::string& name) {
+#ifdef _WIN32
+  return folder / utf8Path(name);
+#else
+  return findNoCase(folder, name);
+#endif
 }
 
 std::vector<std::filesystem::path> findAllNoCase(const std::filesystem::path& folder,

@@ -60,6 +60,9 @@ class LockedFile {
   void writeAt(std::uint64_t offset, const void* bytes, std::size_t count);
   void truncate(std::uint64_t size);
   void close();
+  // `opened`, the path this file was opened by, with its last part as the
+  // folder spells it (which may differ in letter case on Windows).
+  std::filesystem::path spelledPath(const std::filesystem::path& opened) const;
 
  private:
 #ifdef _WIN32
@@ -91,6 +94,12 @@ void rename(const std::filesystem::path& from, const std::filesystem::path& to,
 // `folder / name` when it exists, else an entry of the folder whose name
 // equals `name` without regard to ASCII letter case, else `folder / name`.
 std::filesystem::path findNoCase(const std::filesystem::path& folder, const std::string& name);
+
+// The path by which to open `name` of `folder` whatever the case of its
+// name: on Windows `folder / name` itself, as the system finds the file in
+// any case (LockedFile::spelledPath then gives the folder's spelling); a
+// lookup elsewhere (findNoCase).
+std::filesystem::path openableNoCase(const std::filesystem::path& folder, const std::string& name);
 
 // Every entry of the folder whose name equals one of `names` without
 // regard to ASCII letter case, in the order of `names`. The folder is read

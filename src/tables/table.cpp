@@ -235,7 +235,7 @@ void Table::create() {
   const std::string& label = impl_->label;
   if (isOpen()) throw Error("La tabla " + label + " ya está abierta y no se puede crear de nuevo.");
   dbf::checkLevel7Definitions(label, impl_->definitions);
-  const std::filesystem::path target = file();
+  const std::filesystem::path target = fileio::openableNoCase(impl_->folder, fileNameOf(impl_->name));
   std::vector<dbf::LayoutField> layoutFields;
   std::size_t recordLength = 0;
   std::string bytes =
@@ -260,12 +260,13 @@ void Table::create() {
 void Table::open() {
   if (isOpen()) return;
   Impl& t = *impl_;
-  const std::filesystem::path source = file();
+  std::filesystem::path source = fileio::openableNoCase(t.folder, fileNameOf(t.name));
   fileio::LockedFile f;
   std::string bytes;
   try {
     f = fileio::LockedFile::openExisting(
         source, t.exclusive ? fileio::LockMode::Exclusive : fileio::LockMode::Shared);
+    source = f.spelledPath(source);
     bytes = f.readAll();
   } catch (const fileio::FileIoError& e) {
     if (e.kind() == fileio::FailureKind::NotFound)

@@ -423,6 +423,7 @@ TEST_F(FileTest, ExistingFilesAreFoundWhateverTheCaseOfTheirName) {
   Table t(dir.path(), "ASIGT", true);
   EXPECT_EQ(t.file(), dir / "asigt.dbf");
   t.open();
+  EXPECT_EQ(t.file(), dir / "asigt.dbf");  // what its messages name
   t.append();
   t.setString("CASIG", "X");
   t.post();
