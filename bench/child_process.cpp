@@ -7,7 +7,12 @@
 #include <exception>
 #include <string>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -29,7 +34,7 @@ struct Wire {
 // Resident memory now, from the kernel's view of this process.
 long residentKiB() {
 #ifdef _WIN32
-  return -1;
+  return -1;  // the runs share one process there: its peak would be theirs together
 #else
   std::FILE* f = std::fopen("/proc/self/status", "r");
   if (!f) return -1;
@@ -45,7 +50,13 @@ long residentKiB() {
 // User and system time of this process so far.
 double cpuSecondsNow() {
 #ifdef _WIN32
-  return -1;
+  FILETIME created, exited, kernel, user;
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return -1;
+  const auto s = [](const FILETIME& t) {  // in units of 100 ns
+    return static_cast<double>((static_cast<unsigned long long>(t.dwHighDateTime) << 32) |
+                               t.dwLowDateTime) / 1e7;
+  };
+  return s(user) + s(kernel);
 #else
   struct rusage u {};
   if (::getrusage(RUSAGE_SELF, &u) != 0) return -1;

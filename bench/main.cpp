@@ -19,12 +19,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -129,24 +131,32 @@ double writePlainly(const std::vector<std::string>& contents, const fs::path& sc
   });
 }
 
+// A figure the platform cannot measure is NaN: it prints as "n/d", and a
+// target over it is "sin medir", never met.
+constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
+double known(double v) { return v < 0 ? kUnknown : v; }
+
 struct Best {
   double seconds = 0;
   double cpuSeconds = 0;  // the least processor time of the repetitions
-  long peakKiB = 0;
-  long startKiB = 0;  // the process's resident size before the work
+  double peakKiB = 0;
+  double startKiB = 0;  // the process's resident size before the work
   bool any = false;
   void add(const ChildResult& r) {
     if (!r.ok) throw std::runtime_error(r.error);
     if (!any || r.seconds < seconds) seconds = r.seconds;
-    if (!any || r.cpuSeconds < cpuSeconds) cpuSeconds = r.cpuSeconds;
-    peakKiB = std::max(peakKiB, r.peakKiB);
-    startKiB = std::max(startKiB, r.startKiB);
+    const double cpu = known(r.cpuSeconds);
+    if (!any || std::isnan(cpu) || cpu < cpuSeconds) cpuSeconds = cpu;
+    // std::max would drop a NaN on one side.
+    const double peak = known(static_cast<double>(r.peakKiB));
+    const double start = known(static_cast<double>(r.startKiB));
+    peakKiB = std::isnan(peak) || !(peakKiB >= peak) ? peak : peakKiB;
+    startKiB = std::isnan(start) || !(startKiB >= start) ? start : startKiB;
     any = true;
   }
   // What the work itself added to the process at its peak.
-  long addedKiB() const { return peakKiB - startKiB; }
+  double addedKiB() const { return peakKiB - startKiB; }
 };
-
 
 struct Figures {
   const SizeSpec* size = nullptr;
@@ -244,6 +254,7 @@ Figures measure(const SizeSpec& size, const fs::path& work, int repsOverride) {
 double mib(double bytes) { return bytes / (1024.0 * 1024.0); }
 
 std::string fixed(double v, int decimals) {
+  if (std::isnan(v)) return "n/d";
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
   return buf;
@@ -340,10 +351,12 @@ const Figures* find(const std::vector<Figures>& all, const char* key) {
 
 void printTargets(const std::vector<Figures>& all) {
   std::cout << "\nObjetivos\n";
-  const auto verdict = [](bool met) { return met ? "cumplido" : "NO cumplido"; };
+  const auto verdict = [](double value, double limit) {
+    return std::isnan(value) ? "sin medir" : value <= limit ? "cumplido" : "NO cumplido";
+  };
   const auto line = [&](const std::string& what, double value, double limit) {
     std::cout << "  " << pad(what, 66, true) << pad(fixed(value, 2), 6) << " <= "
-              << pad(fixed(limit, 1), 4) << "  " << verdict(value <= limit) << "\n";
+              << pad(fixed(limit, 1), 4) << "  " << verdict(value, limit) << "\n";
   };
   const Figures* large = find(all, "grande");
   const Figures* big = find(all, "10x");
