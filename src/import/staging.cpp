@@ -7,6 +7,7 @@
 #include "common/error.h"
 #include "common/text.h"
 #include "common/local_time.h"
+#include "common/os_files.h"
 #include "itaca/atomic_file.h"
 #include "tables/file_io.h"
 
@@ -136,9 +137,12 @@ std::optional<fs::path> StagedTables::commit(const SetCause& cause) {
 }
 
 void StagedTables::undo(const std::vector<Move>& plan, std::size_t done) {
+  // Each move back waits out a moment's sharing violation as the move did
+  // (an antivirus scanning a file just moved): a file left behind would
+  // leave the folder half replaced.
   while (done-- > 0) {
     std::error_code ec;
-    fs::rename(plan[done].to, plan[done].from, ec);
+    moveReplacing(plan[done].to, plan[done].from, ec);
   }
 }
 

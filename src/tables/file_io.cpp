@@ -30,6 +30,7 @@ namespace {
 std::optional<std::uint64_t> g_spaceLeft;
 bool g_readOnly = false;
 std::optional<unsigned> g_renamesLeft;
+std::function<void()> g_onRenameRefused;
 
 FileIoError readOnlyDisk() {
   return FileIoError(FailureKind::ReadOnly, "el disco es de solo lectura");
@@ -492,6 +493,7 @@ void rename(const std::filesystem::path& from, const std::filesystem::path& to,
   }
   if (g_renamesLeft) {
     if (*g_renamesLeft == 0) {
+      if (g_onRenameRefused) g_onRenameRefused();
       ec = std::make_error_code(std::errc::io_error);
       return;
     }
@@ -562,6 +564,7 @@ namespace testing {
 void setSpaceLeft(std::optional<std::uint64_t> bytes) { g_spaceLeft = bytes; }
 void setReadOnly(bool readOnly) { g_readOnly = readOnly; }
 void setRenamesLeft(std::optional<unsigned> count) { g_renamesLeft = count; }
+void onRenameRefused(std::function<void()> hook) { g_onRenameRefused = std::move(hook); }
 }  // namespace testing
 
 }  // namespace tvi::fileio

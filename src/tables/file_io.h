@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -124,6 +125,8 @@ void setReadOnly(bool readOnly);
 // Lets `count` more renames go through; the ones after fail as on a disk
 // that has just gone away. std::nullopt lifts the limit.
 void setRenamesLeft(std::optional<unsigned> count);
+// Called each time the limit above refuses a rename (nothing to lift it).
+void onRenameRefused(std::function<void()> hook);
 }  // namespace testing
 
 }  // namespace tvi::fileio

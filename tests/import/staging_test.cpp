@@ -4,6 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <thread>
+#include <vector>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
 
 #include "common/error.h"
 #include "import/staging.h"
@@ -53,6 +62,7 @@ class StagingTest : public ::testing::Test {
   void TearDown() override {
     tvi::fileio::testing::setSpaceLeft(std::nullopt);
     tvi::fileio::testing::setRenamesLeft(std::nullopt);
+    tvi::fileio::testing::onRenameRefused(nullptr);
   }
 
   tvi::Outcome importOnce(const std::string& xml) {
@@ -131,6 +141,37 @@ TEST_F(StagingTest, AReplacementThatFailsPartwayPutsEveryPreviousFileBack) {
   EXPECT_EQ(readTable(window.tablesFolder, tvi::TableId::ASIGNOMT).front().at("NOMBRE"),
             "Matemàtiques II");
 }
+
+#ifdef _WIN32
+// An antivirus scanning the files just moved while the run puts them back
+// holds them for a moment: the moves back wait for it, as the moves did.
+TEST_F(StagingTest, AScanDuringTheUndoIsWaitedOutAndEveryPreviousFileComesBack) {
+  std::vector<HANDLE> held;
+  std::thread scanner;
+  tvi::fileio::testing::onRenameRefused([&] {
+    for (const auto& entry : fs::recursive_directory_iterator(window.tablesFolder))
+      if (entry.is_regular_file())
+        held.push_back(CreateFileW(entry.path().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                   0, nullptr));
+    scanner = std::thread([&] {
+      Sleep(300);
+      for (HANDLE h : held) CloseHandle(h);
+    });
+  });
+  // Failing among the moves of the previous tables into their set, then
+  // among the moves of the new ones into the folder.
+  for (unsigned renames : {1u, 9u}) {
+    held.clear();
+    tvi::fileio::testing::setRenamesLeft(renames);
+    EXPECT_THROW(importOnce(centreWith("Matemàtiques II")), tvi::Error);
+    ASSERT_TRUE(scanner.joinable()) << "no rename was refused after " << renames;
+    scanner.join();
+    EXPECT_GT(held.size(), 7u);
+    EXPECT_EQ(snapshot(window.tablesFolder), before) << "after " << renames << " renames";
+  }
+  tvi::fileio::testing::onRenameRefused(nullptr);
+}
+#endif
 
 TEST_F(StagingTest, ATableHeldByAnotherProgramStopsTheRunBeforeAnythingChanges) {
   tvi::Table held(window.tablesFolder, "ASIGT", true);
