@@ -16,8 +16,10 @@ TEST(Sha256Test, GivesTheStandardDigests) {
       {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
       {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
        "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+      {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
   };
-  for (const auto& [input, digest] : cases) EXPECT_EQ(tvi::sha256Hex(input), digest) << input;
+  for (const auto& [input, digest] : cases)
+    EXPECT_EQ(tvi::sha256Hex(input), digest) << input.substr(0, 60);
 }
 
 }  // namespace
