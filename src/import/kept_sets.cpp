@@ -96,6 +96,7 @@ void writeWhole(const fs::path& file, const std::string& bytes) {
   auto f = fileio::LockedFile::createEmpty(file);
   f.writeAt(0, bytes.data(), bytes.size());
   f.close();
+  fileio::flushToDisk(file);
 }
 
 // A value as one manifest line holds it: a line break (which a template

@@ -109,6 +109,16 @@ std::optional<fs::path> StagedTables::commit(const SetCause& cause) {
     }
   };
 
+  // The new tables are on the disk before any of them takes a previous
+  // one's place: a power cut afterwards finds them whole.
+  for (const fs::path& f : replacing) {
+    try {
+      fileio::flushToDisk(f);
+    } catch (const fileio::FileIoError& e) {
+      throw giveUp(e.reason());
+    }
+  }
+
   // The previous tables go into the set first; the manifest describes the
   // very bytes moved there, before any new table takes their place.
   moveUpTo(previous.size());
@@ -126,8 +136,11 @@ std::optional<fs::path> StagedTables::commit(const SetCause& cause) {
     }
   }
   moveUpTo(plan.size());
+  fileio::flushFolderToDisk(live_);
 
   if (set.empty()) return std::nullopt;
+  fileio::flushFolderToDisk(set);
+  fileio::flushFolderToDisk(set.parent_path());
   try {
     pruneKeptSets(live_, set);
   } catch (...) {

@@ -150,9 +150,17 @@ void replaceFileAtomically(const fs::path& target, const std::function<void(std:
     fail(e.reason());
   }
   if (existed) fs::permissions(temp.path(), status.permissions(), ec);
+  // On the disk before it takes the target's place: after a power cut the
+  // target is the earlier file or the new one, never an empty one.
+  try {
+    fileio::flushToDisk(temp.path());
+  } catch (const fileio::FileIoError& e) {
+    fail(e.reason());
+  }
   moveReplacing(temp.path(), target, ec);
   if (ec) fail(fileErrorReason(ec));
   temp.release();
+  fileio::flushFolderToDisk(folder);
 }
 
 void replaceFileAtomically(const fs::path& target, std::string_view bytes) {

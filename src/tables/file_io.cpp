@@ -31,6 +31,7 @@ std::optional<std::uint64_t> g_spaceLeft;
 bool g_readOnly = false;
 std::optional<unsigned> g_renamesLeft;
 std::function<void()> g_onRenameRefused;
+bool g_flushFails = false;
 
 FileIoError readOnlyDisk() {
   return FileIoError(FailureKind::ReadOnly, "el disco es de solo lectura");
@@ -485,6 +486,41 @@ void removeQuietly(const std::filesystem::path& file) {
   std::filesystem::remove(file, ec);
 }
 
+void flushToDisk(const std::filesystem::path& file) {
+  if (g_flushFails) throw FileIoError(FailureKind::Other, "error de entrada/salida del disco");
+#ifdef _WIN32
+  // FlushFileBuffers needs a handle that may write.
+  HANDLE h = openWaitingOutSharing(file, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
+  if (h == INVALID_HANDLE_VALUE) throw systemFailure(GetLastError());
+  const bool flushed = FlushFileBuffers(h);
+  const DWORD code = flushed ? ERROR_SUCCESS : GetLastError();
+  CloseHandle(h);
+  if (!flushed && code != ERROR_INVALID_FUNCTION && code != ERROR_NOT_SUPPORTED)
+    throw systemFailure(code);
+#else
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw systemFailure(errno);
+  int result;
+  while ((result = ::fsync(fd)) != 0 && errno == EINTR) {
+  }
+  const int code = result == 0 ? 0 : errno;
+  ::close(fd);
+  if (result != 0 && code != EINVAL && code != ENOTSUP) throw systemFailure(code);
+#endif
+}
+
+void flushFolderToDisk(const std::filesystem::path& folder) noexcept {
+#ifndef _WIN32
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  while (::fsync(fd) != 0 && errno == EINTR) {
+  }
+  ::close(fd);
+#else
+  (void)folder;
+#endif
+}
+
 void rename(const std::filesystem::path& from, const std::filesystem::path& to,
             std::error_code& ec) {
   if (g_readOnly) {
@@ -565,6 +601,7 @@ void setSpaceLeft(std::optional<std::uint64_t> bytes) { g_spaceLeft = bytes; }
 void setReadOnly(bool readOnly) { g_readOnly = readOnly; }
 void setRenamesLeft(std::optional<unsigned> count) { g_renamesLeft = count; }
 void onRenameRefused(std::function<void()> hook) { g_onRenameRefused = std::move(hook); }
+void setFlushFails(bool fails) { g_flushFails = fails; }
 }  // namespace testing
 
 }  // namespace tvi::fileio

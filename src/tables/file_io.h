@@ -92,6 +92,16 @@ void removeQuietly(const std::filesystem::path& file);
 void rename(const std::filesystem::path& from, const std::filesystem::path& to,
             std::error_code& ec);
 
+// Waits until the file's bytes are on the disk itself, not only in the
+// system's cache, so that a power cut after a rename that puts the file in
+// place cannot leave it empty. Throws FileIoError when the disk reports a
+// failure; a file system that has no such operation is taken as done.
+void flushToDisk(const std::filesystem::path& file);
+// The same for a folder's entries (the renames done in it), where the
+// system keeps them apart (not Windows, whose renames here write through).
+// Best effort: the renames it would secure are done already.
+void flushFolderToDisk(const std::filesystem::path& folder) noexcept;
+
 // `folder / name` when it exists, else an entry of the folder whose name
 // equals `name` without regard to ASCII letter case, else `folder / name`.
 std::filesystem::path findNoCase(const std::filesystem::path& folder, const std::string& name);
@@ -127,6 +137,8 @@ void setReadOnly(bool readOnly);
 void setRenamesLeft(std::optional<unsigned> count);
 // Called each time the limit above refuses a rename (nothing to lift it).
 void onRenameRefused(std::function<void()> hook);
+// Makes flushToDisk() fail as on a disk that reports a write error.
+void setFlushFails(bool fails);
 }  // namespace testing
 
 }  // namespace tvi::fileio

@@ -63,6 +63,7 @@ class StagingTest : public ::testing::Test {
     tvi::fileio::testing::setSpaceLeft(std::nullopt);
     tvi::fileio::testing::setRenamesLeft(std::nullopt);
     tvi::fileio::testing::onRenameRefused(nullptr);
+    tvi::fileio::testing::setFlushFails(false);
   }
 
   tvi::Outcome importOnce(const std::string& xml) {
@@ -140,6 +141,29 @@ TEST_F(StagingTest, AReplacementThatFailsPartwayPutsEveryPreviousFileBack) {
   EXPECT_FALSE(snapshot(window.tablesFolder).count("proft.mdx"));
   EXPECT_EQ(readTable(window.tablesFolder, tvi::TableId::ASIGNOMT).front().at("NOMBRE"),
             "Matemàtiques II");
+}
+
+// A disk that cannot say the new tables are on it (a write error at the
+// flush): no table is replaced, so a power cut cannot leave empty ones.
+TEST_F(StagingTest, ADiskThatCannotSecureTheNewTablesChangesNoTable) {
+  tvi::fileio::testing::setFlushFails(true);
+  try {
+    importOnce(centreWith("Matemàtiques II"));
+    ADD_FAILURE() << "the run finished";
+  } catch (const tvi::Error& e) {
+    EXPECT_NE(std::string(e.what()).find("error de entrada/salida del disco). Se han dejado las "
+                                         "tablas anteriores tal como estaban"),
+              std::string::npos)
+        << e.what();
+  }
+  EXPECT_EQ(snapshot(window.tablesFolder), before);
+
+  // Nor a first import into an empty folder, where nothing is kept aside.
+  window.tablesFolder = dir.path() / "VACIA";
+  fs::create_directory(window.tablesFolder);
+  EXPECT_THROW(importOnce(centreWith("Matemàtiques II")), tvi::Error);
+  EXPECT_TRUE(snapshot(window.tablesFolder).empty());
+  tvi::fileio::testing::setFlushFails(false);
 }
 
 #ifdef _WIN32

@@ -6,6 +6,7 @@
 #include "common/error.h"
 #include "common/text.h"
 #include "support/test_support.h"
+#include "tables/file_io.h"
 
 #ifndef _WIN32
 #include <csignal>
@@ -320,9 +321,21 @@ TEST(DocumentSave, AFailedSaveLeavesTheEarlierFileWholeAndNoTemporary) {
   std::filesystem::create_directory(dir / "carpeta.xml");
   EXPECT_THAT(errorOf([&] { doc.save(dir / "carpeta.xml"); }), HasSubstr("es una carpeta"));
 
+  // A disk that cannot say the new bytes are on it: the earlier file stays.
+  writeFile(dir / "seguro.xml", "anterior");
+  tvi::fileio::testing::setFlushFails(true);
+  const std::string unflushed = errorOf([&] { doc.save(dir / "seguro.xml"); });
+  tvi::fileio::testing::setFlushFails(false);
+  EXPECT_EQ(unflushed, "No se puede escribir el archivo " + (dir / "seguro.xml").string() +
+                           ": error de entrada/salida del disco. Compruebe que la carpeta admite "
+                           "escritura y que queda espacio en el disco, y vuelva a intentarlo.");
+  EXPECT_EQ(readFile(dir / "seguro.xml"), "anterior");
+  doc.save(dir / "seguro.xml");
+  EXPECT_THAT(readFile(dir / "seguro.xml"), HasSubstr("nuevo"));
+
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
-  EXPECT_EQ(entries, 2u);  // out.xml and carpeta.xml, nothing else
+  EXPECT_EQ(entries, 3u);  // out.xml, carpeta.xml and seguro.xml, nothing else
 }
 
 #ifndef _WIN32
