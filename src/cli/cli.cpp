@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -439,8 +438,6 @@ int commandRestore(const Options& o, std::ostream& out, std::ostream& err) {
 }
 
 }  // namespace
-
-int run(const std::vector<std::string>& args) { return run(args, std::cout, std::cerr); }
 
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (!args.empty() && (args[0] == "--help" || args[0] == "-h" || args[0] == "help")) {

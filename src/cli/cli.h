@@ -12,7 +12,6 @@
 
 namespace tvi::cli {
 
-int run(const std::vector<std::string>& args);
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace tvi::cli
