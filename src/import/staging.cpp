@@ -10,6 +10,7 @@
 #include "common/os_files.h"
 #include "itaca/atomic_file.h"
 #include "tables/file_io.h"
+#include "tables/table_messages.h"
 
 namespace fs = std::filesystem;
 
@@ -61,9 +62,7 @@ void StagedTables::checkNotInUse(const fs::path& liveFolder) {
     } catch (const fileio::FileIoError& e) {
       if (e.kind() == fileio::FailureKind::NotFound) continue;
       if (e.kind() == fileio::FailureKind::Locked)
-        throw Error("La tabla " + name + " está en uso por otro programa. Cierre Velmaran (u otro "
-                    "programa que la tenga abierta) y vuelva a intentarlo. " +
-                    kNoTableChanged);
+        throw Error(dbf::lockedMessage(name) + " " + kNoTableChanged);
       throw Error("No se puede abrir la tabla " + name + " («" +
                   displayPath(tableFile(liveFolder, id)) + "»): " + e.reason() +
                   ". Compruebe que tiene permiso para modificarla y vuelva a intentarlo. " +

@@ -1,6 +1,6 @@
 #pragma once
-// The Spanish messages the table engine and the catalogue share, so that a
-// table is named the same way in every failure.
+// The Spanish messages the table engine, the catalogue and the staging of
+// an import share, so that a table is named the same way in every failure.
 
 #include <filesystem>
 #include <string>
