@@ -51,20 +51,23 @@ StagedTables::~StagedTables() {
 }
 
 void StagedTables::checkNotInUse(const fs::path& liveFolder) {
-  for (TableId id : importedTables()) {
-    const std::string name = tableDef(id).name;
-    const fs::path file = fileio::openableNoCase(liveFolder, name + ".DBF");
-    std::error_code ec;
-    if (!fs::exists(file, ec)) continue;
+  // The very files commit() moves, whatever the case of their names: the
+  // folder is read once.
+  std::vector<std::string> names;
+  for (TableId id : importedTables()) names.push_back(tableDef(id).name + std::string(".DBF"));
+  for (const fs::path& file : fileio::findAllNoCase(liveFolder, names)) {
     try {
       auto lock = fileio::LockedFile::openExisting(file, fileio::LockMode::Exclusive);
       lock.close();
     } catch (const fileio::FileIoError& e) {
       if (e.kind() == fileio::FailureKind::NotFound) continue;
+      // The name as the catalogue spells it, which the file's matches but
+      // for ASCII letter case.
+      const std::string name = ansiUpper(displayPath(file.stem()));
       if (e.kind() == fileio::FailureKind::Locked)
         throw Error(dbf::lockedMessage(name) + " " + kNoTableChanged);
-      throw Error("No se puede abrir la tabla " + name + " («" +
-                  displayPath(tableFile(liveFolder, id)) + "»): " + e.reason() +
+      throw Error("No se puede abrir la tabla " + name + " («" + displayPath(file) + "»): " +
+                  e.reason() +
                   ". Compruebe que tiene permiso para modificarla y vuelva a intentarlo. " +
                   kNoTableChanged);
     }
