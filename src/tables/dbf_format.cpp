@@ -10,13 +10,6 @@ namespace tvi::dbf {
 
 namespace {
 
-std::string upperAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
 // The size every file gives a type, whatever its descriptor says; 0 when
 // the descriptor decides.
 std::size_t fixedSize(FieldType type) {

@@ -71,6 +71,15 @@ inline std::string_view trimBoth(std::string_view s) {
   return s;
 }
 
+// Field names, and the extension ".DBF", compare without regard to ASCII
+// letter case.
+inline std::string upperAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
 // Byte order: the header is little-endian; level-7 binary fields are
 // big-endian, FoxPro's little-endian.
 inline std::uint16_t readLE16(const char* p) {

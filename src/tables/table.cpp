@@ -17,6 +17,7 @@ namespace tvi {
 namespace {
 
 using dbf::tableLabel;
+using dbf::upperAscii;
 using dbf::writeFailureMessage;
 using Field = dbf::LayoutField;
 
@@ -33,13 +34,6 @@ constexpr const char* kCheckTablesFolder =
 constexpr const char* kCheckVelmaranFolder =
     "Compruebe que la carpeta de las tablas es la de Velmaran y que el horario se importó desde "
     "ITACA, y vuelva a intentarlo.";
-
-std::string upperAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
 
 std::string baseName(const std::string& name) {
   const std::filesystem::path p = utf8Path(name);
