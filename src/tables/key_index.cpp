@@ -53,7 +53,9 @@ std::optional<std::size_t> KeyIndex::first(const std::string& key) const {
 }
 
 void KeyIndex::add(const Layout& layout, std::size_t recordNo, const char* record) {
-  insert(keyOf(layout, record), static_cast<std::uint32_t>(recordNo));
+  // An appended record comes after every other: its number goes last, with
+  // no search for its place.
+  records_[keyOf(layout, record)].push_back(static_cast<std::uint32_t>(recordNo));
 }
 
 void KeyIndex::change(const Layout& layout, std::size_t recordNo, const char* before,

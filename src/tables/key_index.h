@@ -41,7 +41,8 @@ class KeyIndex {
   // The first record (in physical order) with that key.
   std::optional<std::size_t> first(const std::string& key) const;
 
-  // A record appended, changed from `before` to `after`, or deleted.
+  // A record appended (after every record indexed), changed from `before`
+  // to `after`, or deleted.
   void add(const Layout& layout, std::size_t recordNo, const char* record);
   void change(const Layout& layout, std::size_t recordNo, const char* before, const char* after);
   void remove(const Layout& layout, std::size_t recordNo, const char* record);
