@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <random>
 #include <system_error>
 
 #include "app/unexpected_failure.h"
@@ -56,16 +55,8 @@ class ScratchFolder {
   ScratchFolder() {
     std::error_code ec;
     const std::filesystem::path parent = std::filesystem::temp_directory_path(ec);
-    std::random_device rd;
-    std::mt19937_64 gen(rd());
-    for (int attempt = 0; !ec && attempt < 50; ++attempt) {
-      std::filesystem::path candidate =
-          parent / ("transvelmar-ensayo-" + std::to_string(gen() % 1000000000ULL));
-      if (std::filesystem::create_directory(candidate, ec)) {
-        path_ = std::move(candidate);
-        return;
-      }
-    }
+    if (!ec) path_ = createFreshFolder(parent, "transvelmar-ensayo-", ec);
+    if (!path_.empty()) return;
     throw Error("No se puede crear una carpeta de trabajo para el ensayo en la carpeta "
                 "temporal del sistema" +
                 (parent.empty() ? std::string() : " «" + displayPath(parent) + "»") +

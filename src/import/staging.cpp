@@ -23,22 +23,27 @@ constexpr const char* kStagingPrefix = ".transvelmar-nuevas-";
 
 }  // namespace
 
-StagedTables::StagedTables(fs::path liveFolder) : live_(std::move(liveFolder)) {
+fs::path createFreshFolder(const fs::path& parent, const std::string& prefix,
+                           std::error_code& ec) {
   std::random_device rd;
   std::mt19937_64 gen(rd());
   for (int attempt = 0; attempt < 50; ++attempt) {
-    fs::path candidate = live_ / (kStagingPrefix + std::to_string(gen() % 1000000000ULL));
-    std::error_code ec;
-    if (fs::create_directory(candidate, ec)) {
-      staging_ = candidate;
-      return;
-    }
-    if (ec) {
-      throw Error("No se puede escribir en la carpeta de las tablas «" + displayPath(live_) +
-                  "» (" + fileErrorReason(ec) +
-                  "). Compruebe que tiene permiso de escritura y espacio libre en el disco. " +
-                  kNoTableChanged);
-    }
+    fs::path candidate = parent / (prefix + std::to_string(gen() % 1000000000ULL));
+    if (fs::create_directory(candidate, ec)) return candidate;
+    if (ec) break;
+  }
+  return {};
+}
+
+StagedTables::StagedTables(fs::path liveFolder) : live_(std::move(liveFolder)) {
+  std::error_code ec;
+  staging_ = createFreshFolder(live_, kStagingPrefix, ec);
+  if (!staging_.empty()) return;
+  if (ec) {
+    throw Error("No se puede escribir en la carpeta de las tablas «" + displayPath(live_) + "» (" +
+                fileErrorReason(ec) +
+                "). Compruebe que tiene permiso de escritura y espacio libre en el disco. " +
+                kNoTableChanged);
   }
   throw Error("No se puede crear una carpeta de trabajo en «" + displayPath(live_) +
               "». Compruebe que tiene permiso de escritura en la carpeta y vuelva a intentarlo. " +
