@@ -45,8 +45,6 @@ PugiBuffer allocate(std::size_t size) {
 constexpr const char* kAdviceInvalid =
     " Compruebe que es el archivo que exportó ITACA y que se copió entero, o vuelva a exportarlo.";
 constexpr const char* kAdviceEncoding = " Vuelva a exportarlo desde ITACA o guárdelo en UTF-8.";
-constexpr const char* kAdviceDeclarations =
-    "Compruebe que es el archivo que exportó ITACA o vuelva a exportarlo.";
 constexpr const char* kAdviceUnreadable =
     " Compruebe que el archivo existe y que tiene permiso para leerlo.";
 
@@ -175,7 +173,7 @@ void refuseDeclarations(const pugi::xml_document& doc, const std::string& name) 
     }
     throw Error("El archivo " + name + " no se puede leer: su declaración de tipo de documento "
                 "(<!DOCTYPE>) " + what +
-                ". Una exportación de ITACA no lleva tales declaraciones. " + kAdviceDeclarations);
+                ". Una exportación de ITACA no lleva tales declaraciones. " + kCheckItacaFile);
   }
 }
 

@@ -37,6 +37,10 @@
 
 namespace tvi {
 
+// What to do about an ITACA file the runs cannot use, after the reason.
+inline constexpr const char* kCheckItacaFile =
+    "Compruebe que es el archivo que exportó ITACA o vuelva a exportarlo.";
+
 class Document {
  public:
   Document() = default;

@@ -5,6 +5,7 @@
 #include "app/window_state.h"
 #include "common/error.h"
 #include "common/text.h"
+#include "itaca/document.h"
 #include "tables/catalogue.h"
 #include "tables/table.h"
 

@@ -25,10 +25,6 @@ void checkHourList(const std::vector<std::string>& hours);
 void checkTemplateHours(const std::vector<std::string>& hours, const std::string& plantilla,
                         const std::filesystem::path& file);
 
-// What to do about an ITACA file the runs cannot use, after the reason.
-inline constexpr const char* kCheckItacaFile =
-    "Compruebe que es el archivo que exportó ITACA o vuelva a exportarlo.";
-
 // Deletes and re-creates DIASHORAST in `folder`: seven rows per line of the
 // hour list (hour by hour, Monday to Sunday). Day names are Castilian when
 // `language` is exactly "CASTELLANO", Valencian otherwise. `plantilla` and
