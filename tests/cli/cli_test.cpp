@@ -12,13 +12,15 @@
 #include <regex>
 #include <sstream>
 
-#include "cli/cli.h"
+#include "cli_run.h"
 #include "support/test_support.h"
 #include "tables/catalogue.h"
 #include "tables/table.h"
 
 namespace {
 
+using clitest::cli;
+using clitest::Result;
 using tvitest::TempDir;
 
 // Two templates, each with Monday hours; a small but complete centre.
@@ -76,17 +78,6 @@ const char* kTwoTemplates = R"(<?xml version="1.0" encoding="UTF-8"?>
  </horarios_ocupaciones>
 </centro>
 )";
-
-struct Result {
-  int status;
-  std::string out, err;
-};
-
-Result cli(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  int status = tvi::cli::run(args, out, err);
-  return {status, out.str(), err.str()};
-}
 
 class CliTest : public ::testing::Test {
  protected:

@@ -5,9 +5,8 @@
 
 #include <functional>
 #include <map>
-#include <sstream>
 
-#include "cli/cli.h"
+#include "cli_run.h"
 #include "support/test_support.h"
 #include "tables/file_io.h"
 #include "tables/table.h"
@@ -15,6 +14,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using clitest::cli;
+using clitest::Result;
 
 // Two templates, so that two imports of the same file give different tables.
 const char* kCentre = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -53,17 +54,6 @@ const char* kCentre = R"(<?xml version="1.0" encoding="UTF-8"?>
  </horarios_grupo>
 </centro>
 )";
-
-struct Result {
-  int status;
-  std::string out, err;
-};
-
-Result cli(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  int status = tvi::cli::run(args, out, err);
-  return {status, out.str(), err.str()};
-}
 
 // Every file under a folder, by its path relative to it, with its bytes.
 using Tree = std::map<std::string, std::string>;
