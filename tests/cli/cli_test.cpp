@@ -222,37 +222,6 @@ TEST_F(CliTest, ShowOfAMissingTableExitsWithThree) {
 
 namespace {
 
-TEST_F(CliTest, ExportTakesTheSlotTablesTemplateAndRefusesAnUnknownOne) {
-  ASSERT_EQ(cli({"import", xml(), "--tables", tables(), "--template", "MATI"}).status, 0);
-  // No solution yet: the export cannot start.
-  auto noSoluc = cli({"export", xml(), "--tables", tables()});
-  EXPECT_EQ(noSoluc.status, 3);
-  EXPECT_NE(noSoluc.err.find("No existe archivo XML o Solución."), std::string::npos);
-
-  tvi::Table soluc(tables(), "SOLUC.DBF", true);
-  soluc.addField({"ASIG", tvi::FieldType::Character, 4});
-  soluc.addField({"TAREA", tvi::FieldType::Character, 4});
-  soluc.addField({"DIA", tvi::FieldType::Integer, 4});
-  soluc.addField({"HORA", tvi::FieldType::Integer, 4});
-  soluc.addField({"CODGRUPO", tvi::FieldType::Character, 4});
-  soluc.addField({"PROF", tvi::FieldType::Character, 4});
-  soluc.addField({"AULA", tvi::FieldType::Character, 4});
-  soluc.create();
-
-  EXPECT_EQ(cli({"export", xml(), "--tables", tables(), "--template", "NOCHE"}).status, 2);
-
-  // Without --template the export proposes DIASHORAST's template (MATI).
-  auto r = cli({"export", xml(), "--tables", tables()});
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("ResultadoVelmarcentro.xml» (plantilla MATI)"), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("Deberá Abrir"), std::string::npos);
-  EXPECT_TRUE(std::filesystem::exists(dir / "ResultadoVelmarcentro.xml"));
-}
-
-}  // namespace
-
-namespace {
-
 // An empty SOLUC with the fields the export reads; `rows` of (DIA, HORA)
 // as class rows of 1ESOA's MAT1 (short codes as the import makes them).
 void writeSoluc(const std::string& tables, const std::vector<std::pair<int, int>>& rows = {}) {
@@ -277,6 +246,29 @@ void writeSoluc(const std::string& tables, const std::vector<std::pair<int, int>
   }
   soluc.close();
 }
+
+TEST_F(CliTest, ExportTakesTheSlotTablesTemplateAndRefusesAnUnknownOne) {
+  ASSERT_EQ(cli({"import", xml(), "--tables", tables(), "--template", "MATI"}).status, 0);
+  // No solution yet: the export cannot start.
+  auto noSoluc = cli({"export", xml(), "--tables", tables()});
+  EXPECT_EQ(noSoluc.status, 3);
+  EXPECT_NE(noSoluc.err.find("No existe archivo XML o Solución."), std::string::npos);
+
+  writeSoluc(tables());
+
+  EXPECT_EQ(cli({"export", xml(), "--tables", tables(), "--template", "NOCHE"}).status, 2);
+
+  // Without --template the export proposes DIASHORAST's template (MATI).
+  auto r = cli({"export", xml(), "--tables", tables()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("ResultadoVelmarcentro.xml» (plantilla MATI)"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Deberá Abrir"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(dir / "ResultadoVelmarcentro.xml"));
+}
+
+}  // namespace
+
+namespace {
 
 // Every file under a folder with its size and a digest of its bytes;
 // folders end in "/".
