@@ -4,11 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -292,29 +290,15 @@ std::map<std::string, std::string> filesUnder(const std::filesystem::path& folde
 // Points the system's temporary folder at `folder` while it lives.
 class TemporaryFolder {
  public:
-  explicit TemporaryFolder(const std::filesystem::path& folder) {
-    for (const char* name : kNames) {
-      const char* old = std::getenv(name);
-      saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-      set(name, folder.string());
-    }
-  }
-  ~TemporaryFolder() {
-    for (const auto& [name, value] : saved_) set(name, value.value_or(""));
-  }
+  explicit TemporaryFolder(const std::filesystem::path& folder) : folder_(folder.string()) {}
 
  private:
+  std::string folder_;  // first: the variables below are set from it
 #ifdef _WIN32
-  static constexpr const char* kNames[] = {"TMP", "TEMP"};
-  static void set(const char* name, const std::string& value) { _putenv_s(name, value.c_str()); }
+  tvitest::EnvironmentVariable tmp_{"TMP", folder_.c_str()}, temp_{"TEMP", folder_.c_str()};
 #else
-  static constexpr const char* kNames[] = {"TMPDIR"};
-  static void set(const char* name, const std::string& value) {
-    if (value.empty()) ::unsetenv(name);
-    else ::setenv(name, value.c_str(), 1);
-  }
+  tvitest::EnvironmentVariable tmpdir_{"TMPDIR", folder_.c_str()};
 #endif
-  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
 };
 
 // The counts and what a run passed over: its indented lines and the
