@@ -4,21 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <optional>
 #include <regex>
 #include <sstream>
 
-#include "cli/cli.h"
+#include "cli_run.h"
 #include "support/test_support.h"
 #include "tables/catalogue.h"
 #include "tables/table.h"
 
 namespace {
 
+using clitest::cli;
+using clitest::Result;
 using tvitest::TempDir;
 
 // Two templates, each with Monday hours; a small but complete centre.
@@ -76,17 +76,6 @@ const char* kTwoTemplates = R"(<?xml version="1.0" encoding="UTF-8"?>
  </horarios_ocupaciones>
 </centro>
 )";
-
-struct Result {
-  int status;
-  std::string out, err;
-};
-
-Result cli(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  int status = tvi::cli::run(args, out, err);
-  return {status, out.str(), err.str()};
-}
 
 class CliTest : public ::testing::Test {
  protected:
@@ -231,37 +220,6 @@ TEST_F(CliTest, ShowOfAMissingTableExitsWithThree) {
 
 namespace {
 
-TEST_F(CliTest, ExportTakesTheSlotTablesTemplateAndRefusesAnUnknownOne) {
-  ASSERT_EQ(cli({"import", xml(), "--tables", tables(), "--template", "MATI"}).status, 0);
-  // No solution yet: the export cannot start.
-  auto noSoluc = cli({"export", xml(), "--tables", tables()});
-  EXPECT_EQ(noSoluc.status, 3);
-  EXPECT_NE(noSoluc.err.find("No existe archivo XML o Solución."), std::string::npos);
-
-  tvi::Table soluc(tables(), "SOLUC.DBF", true);
-  soluc.addField({"ASIG", tvi::FieldType::Character, 4});
-  soluc.addField({"TAREA", tvi::FieldType::Character, 4});
-  soluc.addField({"DIA", tvi::FieldType::Integer, 4});
-  soluc.addField({"HORA", tvi::FieldType::Integer, 4});
-  soluc.addField({"CODGRUPO", tvi::FieldType::Character, 4});
-  soluc.addField({"PROF", tvi::FieldType::Character, 4});
-  soluc.addField({"AULA", tvi::FieldType::Character, 4});
-  soluc.create();
-
-  EXPECT_EQ(cli({"export", xml(), "--tables", tables(), "--template", "NOCHE"}).status, 2);
-
-  // Without --template the export proposes DIASHORAST's template (MATI).
-  auto r = cli({"export", xml(), "--tables", tables()});
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("ResultadoVelmarcentro.xml» (plantilla MATI)"), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("Deberá Abrir"), std::string::npos);
-  EXPECT_TRUE(std::filesystem::exists(dir / "ResultadoVelmarcentro.xml"));
-}
-
-}  // namespace
-
-namespace {
-
 // An empty SOLUC with the fields the export reads; `rows` of (DIA, HORA)
 // as class rows of 1ESOA's MAT1 (short codes as the import makes them).
 void writeSoluc(const std::string& tables, const std::vector<std::pair<int, int>>& rows = {}) {
@@ -287,6 +245,29 @@ void writeSoluc(const std::string& tables, const std::vector<std::pair<int, int>
   soluc.close();
 }
 
+TEST_F(CliTest, ExportTakesTheSlotTablesTemplateAndRefusesAnUnknownOne) {
+  ASSERT_EQ(cli({"import", xml(), "--tables", tables(), "--template", "MATI"}).status, 0);
+  // No solution yet: the export cannot start.
+  auto noSoluc = cli({"export", xml(), "--tables", tables()});
+  EXPECT_EQ(noSoluc.status, 3);
+  EXPECT_NE(noSoluc.err.find("No existe archivo XML o Solución."), std::string::npos);
+
+  writeSoluc(tables());
+
+  EXPECT_EQ(cli({"export", xml(), "--tables", tables(), "--template", "NOCHE"}).status, 2);
+
+  // Without --template the export proposes DIASHORAST's template (MATI).
+  auto r = cli({"export", xml(), "--tables", tables()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("ResultadoVelmarcentro.xml» (plantilla MATI)"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Deberá Abrir"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(dir / "ResultadoVelmarcentro.xml"));
+}
+
+}  // namespace
+
+namespace {
+
 // Every file under a folder with its size and a digest of its bytes;
 // folders end in "/".
 std::map<std::string, std::string> filesUnder(const std::filesystem::path& folder) {
@@ -309,29 +290,15 @@ std::map<std::string, std::string> filesUnder(const std::filesystem::path& folde
 // Points the system's temporary folder at `folder` while it lives.
 class TemporaryFolder {
  public:
-  explicit TemporaryFolder(const std::filesystem::path& folder) {
-    for (const char* name : kNames) {
-      const char* old = std::getenv(name);
-      saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-      set(name, folder.string());
-    }
-  }
-  ~TemporaryFolder() {
-    for (const auto& [name, value] : saved_) set(name, value.value_or(""));
-  }
+  explicit TemporaryFolder(const std::filesystem::path& folder) : folder_(folder.string()) {}
 
  private:
+  std::string folder_;  // first: the variables below are set from it
 #ifdef _WIN32
-  static constexpr const char* kNames[] = {"TMP", "TEMP"};
-  static void set(const char* name, const std::string& value) { _putenv_s(name, value.c_str()); }
+  tvitest::EnvironmentVariable tmp_{"TMP", folder_.c_str()}, temp_{"TEMP", folder_.c_str()};
 #else
-  static constexpr const char* kNames[] = {"TMPDIR"};
-  static void set(const char* name, const std::string& value) {
-    if (value.empty()) ::unsetenv(name);
-    else ::setenv(name, value.c_str(), 1);
-  }
+  tvitest::EnvironmentVariable tmpdir_{"TMPDIR", folder_.c_str()};
 #endif
-  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
 };
 
 // The counts and what a run passed over: its indented lines and the

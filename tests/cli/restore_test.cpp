@@ -4,10 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
-#include <sstream>
 
-#include "cli/cli.h"
+#include "cli_run.h"
 #include "support/test_support.h"
 #include "tables/file_io.h"
 #include "tables/table.h"
@@ -15,6 +13,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using clitest::cli;
+using clitest::Result;
 
 // Two templates, so that two imports of the same file give different tables.
 const char* kCentre = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -54,29 +54,9 @@ const char* kCentre = R"(<?xml version="1.0" encoding="UTF-8"?>
 </centro>
 )";
 
-struct Result {
-  int status;
-  std::string out, err;
-};
-
-Result cli(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  int status = tvi::cli::run(args, out, err);
-  return {status, out.str(), err.str()};
-}
-
-// Every file under a folder, by its path relative to it, with its bytes.
-using Tree = std::map<std::string, std::string>;
-Tree tree(const fs::path& folder, bool liveOnly = false) {
-  Tree files;
-  for (auto it = fs::recursive_directory_iterator(folder);
-       it != fs::recursive_directory_iterator(); ++it) {
-    if (liveOnly && it->is_directory()) it.disable_recursion_pending();
-    files[fs::relative(it->path(), folder).generic_string()] =
-        it->is_regular_file() ? tvitest::readFile(it->path()) : "<carpeta>";
-  }
-  return files;
-}
+using Tree = tvitest::FileTree;
+using tvitest::folderContents;
+using tvitest::treeContents;
 
 class RestoreTest : public ::testing::Test {
  protected:
@@ -94,7 +74,7 @@ class RestoreTest : public ::testing::Test {
   }
   // The tables folder itself, without the kept sets.
   Tree live() const {
-    Tree t = tree(tables(), true);
+    Tree t = folderContents(tables());
     t.erase("TransVelmarItaca");
     return t;
   }
@@ -157,7 +137,7 @@ TEST_F(RestoreTest, ListShowsTheSetsNewestFirstAndRestoreTakesAnyOfThem) {
 TEST_F(RestoreTest, ATableHeldByAnotherProgramStopsTheRestoreWithNothingChanged) {
   ASSERT_EQ(import("MATI").status, 0);
   ASSERT_EQ(import("VESP").status, 0);
-  const Tree before = tree(tables());
+  const Tree before = treeContents(tables());
   tvi::Table held(tables(), "ASIGT", true);
   held.open();
   const Result r = restore();
@@ -165,14 +145,14 @@ TEST_F(RestoreTest, ATableHeldByAnotherProgramStopsTheRestoreWithNothingChanged)
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("ASIGT"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("No se ha restaurado la copia "), std::string::npos) << r.err;
-  EXPECT_EQ(tree(tables()), before);
+  EXPECT_EQ(treeContents(tables()), before);
 }
 
 TEST_F(RestoreTest, ARenameThatFailsPartwayPutsEveryFileBack) {
   ASSERT_EQ(import("MATI").status, 0);
   const Tree mati = live();
   ASSERT_EQ(import("VESP").status, 0);
-  const Tree before = tree(tables());
+  const Tree before = treeContents(tables());
   unsigned failures = 0;
   for (unsigned renames = 0;; ++renames) {
     tvi::fileio::testing::setRenamesLeft(renames);
@@ -182,7 +162,7 @@ TEST_F(RestoreTest, ARenameThatFailsPartwayPutsEveryFileBack) {
     ++failures;
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("tablas anteriores tal como estaban"), std::string::npos) << r.err;
-    ASSERT_TRUE(tree(tables()) == before) << "after " << renames << " renames";
+    ASSERT_TRUE(treeContents(tables()) == before) << "after " << renames << " renames";
   }
   EXPECT_GT(failures, 0u);
   EXPECT_EQ(live(), mati);
@@ -221,14 +201,14 @@ TEST_F(RestoreTest, ADamagedSetIsRefusedByNameAndMarkedInTheList) {
     ASSERT_EQ(import("VESP").status, 0);
     const fs::path set = fs::directory_iterator(kept())->path();
     c.damage(set);
-    const Tree before = tree(tables());
+    const Tree before = treeContents(tables());
 
     const Result r = restore();
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("la copia " + set.filename().string()), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("No se ha modificado ninguna tabla."), std::string::npos) << r.err;
-    EXPECT_EQ(tree(tables()), before);
+    EXPECT_EQ(treeContents(tables()), before);
 
     const Result list = restore({"--list"});
     EXPECT_EQ(list.status, 0);
@@ -253,14 +233,14 @@ TEST_F(RestoreTest, AFirstImportIntoAnEmptyFolderKeepsNothingAndRestoreSaysSo) {
 TEST_F(RestoreTest, AMistakenCallIsAUsageError) {
   ASSERT_EQ(import("MATI").status, 0);
   ASSERT_EQ(import("VESP").status, 0);
-  const Tree before = tree(tables());
+  const Tree before = treeContents(tables());
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"0"}, {"2"}, {"uno"}, {"1", "2"}, {"--list", "1"}, {"--template", "MATI"}}) {
     const Result r = restore(args);
     EXPECT_EQ(r.status, 2) << ::testing::PrintToString(args);
     EXPECT_NE(r.err.find("Uso:"), std::string::npos) << ::testing::PrintToString(args);
   }
-  EXPECT_EQ(tree(tables()), before);
+  EXPECT_EQ(treeContents(tables()), before);
 }
 
 }  // namespace

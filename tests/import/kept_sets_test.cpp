@@ -16,15 +16,7 @@
 namespace {
 
 using namespace importtest;
-
-// Every file under a folder, by its path relative to it, with its bytes.
-std::map<std::string, std::string> tree(const fs::path& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder))
-    files[fs::relative(entry.path(), folder).generic_string()] =
-        entry.is_regular_file() ? tvitest::readFile(entry.path()) : "<carpeta>";
-  return files;
-}
+using tvitest::treeContents;
 
 // The paths whose bytes differ between two trees, for a readable failure.
 std::string differences(const std::map<std::string, std::string>& a,
@@ -93,7 +85,7 @@ class KeptSetsTest : public ::testing::Test {
 
 TEST_F(KeptSetsTest, AnImportKeepsTheTablesItReplacesWithTheirChecksumsAndSaysWhere) {
   importOnce("Matemàtiques");
-  const auto first = tree(window.tablesFolder);
+  const auto first = treeContents(window.tablesFolder);
   importOnce("Matemàtiques II");
 
   const auto sets = tvi::listKeptSets(window.tablesFolder);
@@ -124,7 +116,7 @@ TEST_F(KeptSetsTest, AnImportKeepsTheTablesItReplacesWithTheirChecksumsAndSaysWh
 TEST_F(KeptSetsTest, AFailedImportKeepsNothingNewAndChangesNothing) {
   importOnce("Matemàtiques");
   importOnce("Matemàtiques II");
-  auto before = tree(window.tablesFolder);
+  auto before = treeContents(window.tablesFolder);
   unsigned failedAtReplacement = 0;
 
   // Disks that fill up at every point of the run: during the steps, while
@@ -139,11 +131,11 @@ TEST_F(KeptSetsTest, AFailedImportKeepsNothingNewAndChangesNothing) {
         ++failedAtReplacement;
     }
     tvi::fileio::testing::setSpaceLeft(std::nullopt);
-    const auto after = tree(window.tablesFolder);
+    const auto after = treeContents(window.tablesFolder);
     ASSERT_TRUE(after == before) << "room for " << room << " bytes:" << differences(before, after);
   }
   tvi::fileio::testing::setSpaceLeft(std::nullopt);
-  before = tree(window.tablesFolder);
+  before = treeContents(window.tablesFolder);
   EXPECT_GT(failedAtReplacement, 0u) << "no run failed while keeping the previous tables";
 
   // Renames that fail at every point of the replacement.
@@ -155,7 +147,7 @@ TEST_F(KeptSetsTest, AFailedImportKeepsNothingNewAndChangesNothing) {
     } catch (const tvi::Error&) {
     }
     tvi::fileio::testing::setRenamesLeft(std::nullopt);
-    const auto after = tree(window.tablesFolder);
+    const auto after = treeContents(window.tablesFolder);
     ASSERT_TRUE(after == before) << "after " << renames << " renames:"
                                  << differences(before, after);
   }

@@ -24,15 +24,7 @@
 namespace {
 
 using namespace importtest;
-
-// Every file of a folder with its bytes (sub-folders are reported by name).
-std::map<std::string, std::string> snapshot(const fs::path& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(folder))
-    files[entry.path().filename().string()] =
-        entry.is_regular_file() ? tvitest::readFile(entry.path()) : "<carpeta>";
-  return files;
-}
+using tvitest::folderContents;
 
 std::string centreWith(const std::string& subjectName) {
   return centro({
@@ -57,7 +49,7 @@ class StagingTest : public ::testing::Test {
   void SetUp() override {
     window.tablesFolder = dir.path() / "QTEMP";
     ASSERT_EQ(importOnce(centreWith("Matemàtiques")), tvi::Outcome::Finished);
-    before = snapshot(window.tablesFolder);
+    before = folderContents(window.tablesFolder);
   }
   void TearDown() override {
     tvi::fileio::testing::setSpaceLeft(std::nullopt);
@@ -86,7 +78,7 @@ TEST_F(StagingTest, ASuccessfulRunReplacesAllSevenTablesAndLeavesNoWorkFolder) {
   // A stale index beside a live table goes with the replacement.
   tvitest::writeFile(window.tablesFolder / "PROFT.MDX", "x");
   ASSERT_EQ(importOnce(centreWith("Matemàtiques II")), tvi::Outcome::Finished);
-  auto after = snapshot(window.tablesFolder);
+  auto after = folderContents(window.tablesFolder);
   EXPECT_EQ(after.size(), 8u);  // the seven .DBF files and where the previous ones are kept
   EXPECT_EQ(after["TransVelmarItaca"], "<carpeta>");
   EXPECT_FALSE(after.count("PROFT.MDX"));
@@ -106,14 +98,14 @@ TEST_F(StagingTest, AFailureInTheMiddleOfTheStepsChangesNoTable) {
       EXPECT_NE(std::string(e.what()).find("disco"), std::string::npos) << e.what();
     }
     tvi::fileio::testing::setSpaceLeft(std::nullopt);
-    EXPECT_TRUE(snapshot(window.tablesFolder) == before) << room;
+    EXPECT_TRUE(folderContents(window.tablesFolder) == before) << room;
   }
 }
 
 TEST_F(StagingTest, AReplacementThatFailsPartwayPutsEveryPreviousFileBack) {
   // A stale index too, so that a moved-aside .MDX has to come back as well.
   tvitest::writeFile(window.tablesFolder / "proft.mdx", "x");
-  before = snapshot(window.tablesFolder);
+  before = folderContents(window.tablesFolder);
   // The run is let do one more rename each time, until it has all it needs:
   // so it fails once at each rename of the replacement, whatever their
   // number, and each time the folder must be as it was.
@@ -128,7 +120,7 @@ TEST_F(StagingTest, AReplacementThatFailsPartwayPutsEveryPreviousFileBack) {
       ++failures;
       EXPECT_NE(std::string(e.what()).find("tablas anteriores tal como estaban"), std::string::npos)
           << e.what();
-      EXPECT_EQ(snapshot(window.tablesFolder), before) << "after " << renames << " renames";
+      EXPECT_EQ(folderContents(window.tablesFolder), before) << "after " << renames << " renames";
       continue;
     }
     tvi::fileio::testing::setRenamesLeft(std::nullopt);
@@ -138,7 +130,7 @@ TEST_F(StagingTest, AReplacementThatFailsPartwayPutsEveryPreviousFileBack) {
   // The replacement goes through renames the test can stop; once they all
   // go through, the stale index is gone and the new tables are in.
   EXPECT_GT(failures, 0u);
-  EXPECT_FALSE(snapshot(window.tablesFolder).count("proft.mdx"));
+  EXPECT_FALSE(folderContents(window.tablesFolder).count("proft.mdx"));
   EXPECT_EQ(readTable(window.tablesFolder, tvi::TableId::ASIGNOMT).front().at("NOMBRE"),
             "Matemàtiques II");
 }
@@ -156,13 +148,13 @@ TEST_F(StagingTest, ADiskThatCannotSecureTheNewTablesChangesNoTable) {
               std::string::npos)
         << e.what();
   }
-  EXPECT_EQ(snapshot(window.tablesFolder), before);
+  EXPECT_EQ(folderContents(window.tablesFolder), before);
 
   // Nor a first import into an empty folder, where nothing is kept aside.
   window.tablesFolder = dir.path() / "VACIA";
   fs::create_directory(window.tablesFolder);
   EXPECT_THROW(importOnce(centreWith("Matemàtiques II")), tvi::Error);
-  EXPECT_TRUE(snapshot(window.tablesFolder).empty());
+  EXPECT_TRUE(folderContents(window.tablesFolder).empty());
   tvi::fileio::testing::setFlushFails(false);
 }
 
@@ -191,7 +183,7 @@ TEST_F(StagingTest, AScanDuringTheUndoIsWaitedOutAndEveryPreviousFileComesBack) 
     ASSERT_TRUE(scanner.joinable()) << "no rename was refused after " << renames;
     scanner.join();
     EXPECT_GT(held.size(), 7u);
-    EXPECT_EQ(snapshot(window.tablesFolder), before) << "after " << renames << " renames";
+    EXPECT_EQ(folderContents(window.tablesFolder), before) << "after " << renames << " renames";
   }
   tvi::fileio::testing::onRenameRefused(nullptr);
 }
@@ -207,7 +199,7 @@ TEST_F(StagingTest, ATableHeldByAnotherProgramStopsTheRunBeforeAnythingChanges) 
     EXPECT_NE(std::string(e.what()).find("ASIGT"), std::string::npos) << e.what();
   }
   held.close();
-  EXPECT_EQ(snapshot(window.tablesFolder), before);
+  EXPECT_EQ(folderContents(window.tablesFolder), before);
 }
 
 }  // namespace

@@ -64,6 +64,27 @@ void writeFile(const std::filesystem::path& file, const std::string& bytes) {
   out << bytes;
 }
 
+namespace {
+
+template <class Iterator>
+FileTree contents(const std::filesystem::path& folder) {
+  FileTree files;
+  for (const auto& entry : Iterator(folder))
+    files[std::filesystem::relative(entry.path(), folder).generic_string()] =
+        entry.is_regular_file() ? readFile(entry.path()) : "<carpeta>";
+  return files;
+}
+
+}  // namespace
+
+FileTree treeContents(const std::filesystem::path& folder) {
+  return contents<std::filesystem::recursive_directory_iterator>(folder);
+}
+
+FileTree folderContents(const std::filesystem::path& folder) {
+  return contents<std::filesystem::directory_iterator>(folder);
+}
+
 EnvironmentVariable::EnvironmentVariable(const char* name, const char* value) : name_(name) {
   if (const char* old = std::getenv(name)) old_ = old;
   set(value);

@@ -2,6 +2,7 @@
 // Helpers shared by the tests: scratch folders and small file utilities.
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,13 @@ std::string readFile(const std::filesystem::path& file);
 // system that ignores case still tells apart.
 std::vector<std::string> entryNames(const std::filesystem::path& folder);
 void writeFile(const std::filesystem::path& file, const std::string& bytes);
+
+// What a folder holds, by path relative to it ('/' between names): a file
+// with its bytes, a folder as "<carpeta>". treeContents goes down into
+// every sub-folder; folderContents stays at the folder's own entries.
+using FileTree = std::map<std::string, std::string>;
+FileTree treeContents(const std::filesystem::path& folder);
+FileTree folderContents(const std::filesystem::path& folder);
 
 // Sets an environment variable (none: removes it) for the life of the
 // object; a change of TZ reaches the C library's clock at once.
