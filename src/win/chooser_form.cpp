@@ -13,14 +13,6 @@ namespace {
 
 namespace id = chooser_id;
 
-std::wstring windowText(HWND window) {
-  const int n = GetWindowTextLengthW(window);
-  std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');
-  GetWindowTextW(window, text.data(), n + 1);
-  text.resize(static_cast<std::size_t>(n));
-  return text;
-}
-
 // The text a combo will hold once a choice from its list is made: the
 // notification comes before the field shows it.
 std::wstring chosenText(HWND combo) {
@@ -122,10 +114,7 @@ void ChooserForm::onClose() {
 }
 
 void ChooserForm::helpKey(HWND focus) {
-  int context = 0;
-  for (HWND w = focus; w != nullptr && context == 0; w = (w == hwnd() ? nullptr : GetParent(w)))
-    context = static_cast<int>(GetWindowContextHelpId(w));
-  if (help_) help_(hwnd(), context != 0 ? context : 1);
+  if (help_) help_(hwnd(), helpContextOf(focus));
 }
 
 // A handler's failure leaves the dialog open and usable: what the handler

@@ -48,6 +48,10 @@ class Form {
   // that has it.
   virtual void helpKey(HWND focus) { (void)focus; }
 
+  // The help context of `focus`: its own, or the nearest one of the windows
+  // it lies in up to the form; 1, the form's topic, when none has one.
+  int helpContextOf(HWND focus) const;
+
  protected:
   // Creates the window, hidden, with a client area of `width` x `height`
   // (pixels at 96 dpi) at `left`, `top` (screen or parent coordinates, as
@@ -108,6 +112,9 @@ class DisabledWhile {
   HWND window_;
   bool wasEnabled_;
 };
+
+// The text a window or control shows.
+std::wstring windowText(HWND window);
 
 // The window a dialog of `window` is shown over: its top-level window
 // (Velmaran's, in host mode), so the dialog stays above it.

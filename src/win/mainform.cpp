@@ -28,14 +28,6 @@ constexpr UINT kHostWatchMilliseconds = 500;
 
 TMForm* g_hosted = nullptr;
 
-std::wstring windowText(HWND window) {
-  const int n = GetWindowTextLengthW(window);
-  std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');
-  GetWindowTextW(window, text.data(), n + 1);
-  text.resize(static_cast<std::size_t>(n));
-  return text;
-}
-
 std::string hexUpper(std::uintptr_t value) {
   char digits[32];
   std::snprintf(digits, sizeof digits, "%llX", static_cast<unsigned long long>(value));
@@ -276,11 +268,6 @@ void TMForm::showState() { SetWindowTextW(ComboBoxValCast, wide(state_.language)
 
 void TMForm::Button1Click() { openHelp(hwnd(), exeFolder_, 0); }
 
-void TMForm::helpKey(HWND focus) {
-  int context = 0;
-  for (HWND w = focus; w != nullptr && context == 0; w = (w == hwnd() ? nullptr : GetParent(w)))
-    context = static_cast<int>(GetWindowContextHelpId(w));
-  openHelp(hwnd(), exeFolder_, context != 0 ? context : 1);
-}
+void TMForm::helpKey(HWND focus) { openHelp(hwnd(), exeFolder_, helpContextOf(focus)); }
 
 }  // namespace tvi::win
