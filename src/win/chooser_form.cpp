@@ -38,8 +38,7 @@ ChooserForm::ChooserForm(HWND owner, ChooserModel& model, std::function<void(HWN
 void ChooserForm::build() {
   RECT client;
   GetClientRect(hwnd(), &client);
-  const Panel Draw3D4{{0, 0, 369, 265}, colour::skyBlue, colour::white, GetSysColor(COLOR_INACTIVECAPTIONTEXT)};
-  background_.paint(MulDiv(client.right, 96, px(96)), MulDiv(client.bottom, 96, px(96)), {Draw3D4});
+  paintBackground(client.right, client.bottom);
 
   Label9 = addLabel(id::Label9, {6, 10, 180, 13}, L"Recoger Textos en: -------------->", boldFormFont(),
                     colour::red, true, false);
@@ -62,6 +61,12 @@ void ChooserForm::build() {
   BitBtnContinuar = addButton(id::BitBtnContinuar, {255, 234, 89, 25}, L"Continuar", boldFormFont(),
                               glyphIcon(Glyph::Ok), 3, true);
   SendMessageW(hwnd(), DM_SETDEFID, id::BitBtnContinuar, 0);
+}
+
+// A larger window shows the form's face colour around the panel.
+void ChooserForm::paintBackground(int clientWidth, int clientHeight) {
+  const Panel Draw3D4{{0, 0, 369, 265}, colour::skyBlue, colour::white, GetSysColor(COLOR_INACTIVECAPTIONTEXT)};
+  background_.paint(MulDiv(clientWidth, 96, px(96)), MulDiv(clientHeight, 96, px(96)), {Draw3D4});
 }
 
 bool ChooserForm::onMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
@@ -93,9 +98,7 @@ bool ChooserForm::onMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT&
       break;
     }
     case WM_SIZE: {
-      // A larger window shows the form's face colour around the panel.
-      const Panel Draw3D4{{0, 0, 369, 265}, colour::skyBlue, colour::white, GetSysColor(COLOR_INACTIVECAPTIONTEXT)};
-      background_.paint(MulDiv(LOWORD(lParam), 96, px(96)), MulDiv(HIWORD(lParam), 96, px(96)), {Draw3D4});
+      paintBackground(LOWORD(lParam), HIWORD(lParam));
       InvalidateRect(hwnd(), nullptr, TRUE);
       result = 0;
       return true;
