@@ -78,8 +78,6 @@ RECT workArea(HWND window) {
   return info.rcWork;
 }
 
-int unscale(int pixels) { return MulDiv(pixels, 96, px(96)); }
-
 class MessageForm : public Form {
  public:
   MessageForm(HWND owner, std::wstring caption, std::wstring text, LPCWSTR icon, std::vector<BoxButton> buttons,

@@ -66,7 +66,7 @@ void ChooserForm::build() {
 // A larger window shows the form's face colour around the panel.
 void ChooserForm::paintBackground(int clientWidth, int clientHeight) {
   const Panel Draw3D4{{0, 0, 369, 265}, colour::skyBlue, colour::white, GetSysColor(COLOR_INACTIVECAPTIONTEXT)};
-  background_.paint(MulDiv(clientWidth, 96, px(96)), MulDiv(clientHeight, 96, px(96)), {Draw3D4});
+  background_.paint(unscale(clientWidth), unscale(clientHeight), {Draw3D4});
 }
 
 bool ChooserForm::onMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
