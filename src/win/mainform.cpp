@@ -1,6 +1,5 @@
 #include "win/mainform.h"
 
-#include <cstdio>
 #include <exception>
 
 #include "app/command_line.h"
@@ -27,12 +26,6 @@ constexpr int kClientHeight = 266;
 constexpr UINT kHostWatchMilliseconds = 500;
 
 TMForm* g_hosted = nullptr;
-
-std::string hexUpper(std::uintptr_t value) {
-  char digits[32];
-  std::snprintf(digits, sizeof digits, "%llX", static_cast<unsigned long long>(value));
-  return digits;
-}
 
 // Marks a run under way for as long as it lasts, whatever path it leaves by.
 class Running {
@@ -69,10 +62,7 @@ void TMForm::FormCreate(const std::vector<std::string>& params) {
     // Embedded in a window that is not there, the program would run unseen
     // while Velmaran waits: it opens on its own instead, as for a handle
     // that does not convert.
-    showErrorBox(nullptr, "No se encuentra la ventana de Velmaran indicada (" + hexUpper(command.host->handle) +
-                              "): puede que Velmaran se haya cerrado. El programa se abre como ventana "
-                              "independiente y no comunicará el resultado a Velmaran; para eso, ábralo "
-                              "de nuevo desde Velmaran.");
+    showErrorBox(nullptr, missingHostMessage(command.host->handle));
   } else if (command.host) {
     host_ = reinterpret_cast<HWND>(command.host->handle);
     panel_ = static_cast<int>(command.host->panel);
@@ -88,7 +78,7 @@ void TMForm::FormCreate(const std::vector<std::string>& params) {
       // administrator): the window opens on its own, as for a handle that
       // names no window.
       showErrorBox(nullptr, "No se ha podido colocar la ventana dentro de la de Velmaran (" +
-                                hexUpper(reinterpret_cast<std::uintptr_t>(host_)) +
+                                handleDigits(reinterpret_cast<std::uintptr_t>(host_)) +
                                 "). El programa se abre como ventana independiente y no comunicará el "
                                 "resultado a Velmaran.");
       host_ = nullptr;
