@@ -262,8 +262,6 @@ void setBusyCursor(bool busy) {
   }
 }
 
-bool busyCursorShown() { return g_busy > 0; }
-
 DisabledWhile::DisabledWhile(HWND window)
     : window_(window), wasEnabled_(window != nullptr && IsWindowEnabled(window)) {
   if (wasEnabled_) EnableWindow(window_, FALSE);

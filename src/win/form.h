@@ -42,7 +42,6 @@ class Form {
   // closes (endModal); the owner takes no input meanwhile.
   int runModal();
   void endModal(int result);
-  bool modalRunning() const { return modal_; }
 
   // Pressing F1 while the form has the keyboard; `focus` is the control
   // that has it.
@@ -98,7 +97,6 @@ void dispatchMessage(MSG& message);
 
 // The busy cursor over every form of the program while a run works.
 void setBusyCursor(bool busy);
-bool busyCursorShown();
 
 // Makes `window` take no input while it lives, and gives it back.
 class DisabledWhile {
