@@ -187,18 +187,18 @@ void TMForm::runConversion() {
   report_.clear();
   ui_.setReport(&report_, std::is_same_v<Run, ImportRun> ? "import" : "export");
   bool ended = false;
+  std::string failure;
   try {
     Run run(state_, ui_, report_);
     run.run();
     ended = true;
   } catch (const std::exception& e) {
-    ui_.restoreCursor();
-    showState();
-    ui_.showError(e.what());
+    failure = e.what();
   }
   ui_.restoreCursor();
   ui_.setReport(nullptr);
   showState();
+  if (!ended) ui_.showError(failure);
   running_ = false;
   if (ended && state_.hostMode()) close();
 }

@@ -242,14 +242,10 @@ void TMForm::runConversion(const char* name) {
         failure = e.what();
       }
     }
-    if (!ended) {
-      ui_.restoreCursor();
-      showState();
-      ui_.showError(failure);
-    }
     ui_.restoreCursor();
     ui_.setReport(nullptr);
     showState();
+    if (!ended) ui_.showError(failure);
   }
   if (ended && state_.hostMode()) onClose();
 }
