@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include <cstdint>
+#include <cstdio>
 
 #include "common/error.h"
 
@@ -41,6 +42,19 @@ std::uintptr_t hexHandle(const std::string& digits) {
     if (value > kLargestHandle) throw refuse();
   }
   return static_cast<std::uintptr_t>(value);
+}
+
+std::string handleDigits(std::uintptr_t handle) {
+  char digits[32];
+  std::snprintf(digits, sizeof digits, "%llX", static_cast<unsigned long long>(handle));
+  return digits;
+}
+
+std::string missingHostMessage(std::uintptr_t handle) {
+  return "No se encuentra la ventana de Velmaran indicada (" + handleDigits(handle) +
+         "): puede que Velmaran se haya cerrado. El programa se abre como ventana "
+         "independiente y no comunicará el resultado a Velmaran; para eso, ábralo "
+         "de nuevo desde Velmaran.";
 }
 
 CommandLine parseCommandLine(const std::vector<std::string>& params) {

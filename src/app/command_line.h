@@ -31,4 +31,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& params);
 // "'%s' no es un valor entero válido" on anything else.
 std::uintptr_t hexHandle(const std::string& digits);
 
+// A handle as the messages give it: upper-case hexadecimal digits.
+std::string handleDigits(std::uintptr_t handle);
+
+// The error box of a host window that is not there: the program opens on
+// its own instead and tells Velmaran nothing.
+std::string missingHostMessage(std::uintptr_t handle);
+
 }  // namespace tvi

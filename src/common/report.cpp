@@ -143,6 +143,25 @@ std::vector<ReportGroup> Report::groups() const {
   return out;
 }
 
+bool Report::hasSomethingToTell() const { return !items_.empty() || !notes_.empty(); }
+
+std::string elementCount(std::size_t n) {
+  return n == 1 ? std::string("1 elemento") : std::to_string(n) + " elementos";
+}
+
+std::string Report::detailsText() const {
+  std::string out;
+  for (const std::string& note : notes_) out += note + "\n";
+  if (!notes_.empty()) out += "\n";
+  const auto kinds = groups();
+  if (kinds.empty()) out += std::string(kNothingPassedOver) + "\n";
+  for (const ReportGroup& group : kinds) {
+    out += group.heading + " (" + elementCount(group.details.size()) + "):\n";
+    for (const std::string& detail : group.details) out += "  " + detail + "\n";
+  }
+  return out;
+}
+
 std::string Report::passedOverText(std::size_t maxPerKind, const std::string& moreHint) const {
   std::string out;
   for (const auto& group : groups()) {

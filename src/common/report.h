@@ -25,6 +25,11 @@ struct ReportGroup {
 // The Spanish heading of a kind of item; the kind itself for one unknown here.
 std::string kindHeading(const std::string& kind);
 
+// The window's details of a run that passed nothing over.
+inline constexpr const char* kNothingPassedOver = "No se ha omitido ningún elemento.";
+// The count of a kind's items as the details give it: "1 elemento", "3 elementos".
+std::string elementCount(std::size_t n);
+
 class Report {
  public:
   void clear();
@@ -46,6 +51,13 @@ class Report {
   std::vector<std::string> lines() const;
   // The items grouped by kind, kinds in the order of their first item.
   std::vector<ReportGroup> groups() const;
+  // Whether a person has anything to read after a run: a note or an item
+  // passed over.
+  bool hasSomethingToTell() const;
+  // The report as the window's details show it and a ".txt" receives it:
+  // the notes, then per kind "heading (count):" with each item indented,
+  // or kNothingPassedOver.
+  std::string detailsText() const;
   // The groups as text for a person: per kind "heading (count):", then each
   // item's detail indented; with maxPerKind > 0, a kind's items after that
   // many end in "… y N más (véase --report)" (moreHint replaces the part in

@@ -138,12 +138,7 @@ void TMForm::FormCreate(const QStringList& params) {
     // Embedded in a window that is not there, the program would run unseen
     // while Velmaran waits: it opens on its own instead, as for a handle
     // that does not convert.
-    showErrorBox(nullptr,
-                 boxText("No se encuentra la ventana de Velmaran indicada (" +
-                         QString::number(command.host->handle, 16).toUpper().toStdString() +
-                         "): puede que Velmaran se haya cerrado. El programa se abre como ventana "
-                         "independiente y no comunicará el resultado a Velmaran; para eso, ábralo "
-                         "de nuevo desde Velmaran."));
+    showErrorBox(nullptr, boxText(missingHostMessage(command.host->handle)));
   } else if (command.host) {
     hostHandOff(*command.host);
   }
@@ -192,18 +187,18 @@ void TMForm::runConversion() {
   report_.clear();
   ui_.setReport(&report_, std::is_same_v<Run, ImportRun> ? "import" : "export");
   bool ended = false;
+  std::string failure;
   try {
     Run run(state_, ui_, report_);
     run.run();
     ended = true;
   } catch (const std::exception& e) {
-    ui_.restoreCursor();
-    showState();
-    ui_.showError(e.what());
+    failure = e.what();
   }
   ui_.restoreCursor();
   ui_.setReport(nullptr);
   showState();
+  if (!ended) ui_.showError(failure);
   running_ = false;
   if (ended && state_.hostMode()) close();
 }

@@ -84,10 +84,6 @@ class CloseBoxWatch : public QObject {
   }
 };
 
-bool hasSomethingToTell(const Report* report) {
-  return report != nullptr && (!report->items().empty() || !report->notes().empty());
-}
-
 }  // namespace
 
 QString boxText(const std::string& text) {
@@ -102,7 +98,7 @@ void showPlainMessage(QWidget* parent, const QString& text, const ReportView& re
                   dialogParent(parent));
   prepare(box, "MessageBox", text);
   QPushButton* ok = box.addButton(QStringLiteral("Aceptar"), QMessageBox::AcceptRole);
-  if (hasSomethingToTell(report.report)) {
+  if (report.report != nullptr && report.report->hasSomethingToTell()) {
     QPushButton* details = box.addButton(QStringLiteral("Mostrar detalles"), QMessageBox::ActionRole);
     // Every button of a box closes it; this one opens the report over the
     // box instead, which stays until "Aceptar".

@@ -21,22 +21,16 @@ namespace {
 constexpr int kStartWidth = 640;
 constexpr int kStartHeight = 400;
 
-QString countText(std::size_t n) {
-  return n == 1 ? QStringLiteral("1 elemento") : QString::number(n) + QStringLiteral(" elementos");
-}
-
-QString nothingPassedOver() { return QStringLiteral("No se ha omitido ningún elemento."); }
-
-// The same contents as plainText, with the headings in bold.
+// The same contents as Report::detailsText, with the headings in bold.
 QString html(const Report& report) {
   QString out;
   for (const std::string& note : report.notes())
     out += QStringLiteral("<p>") + qs(note).toHtmlEscaped() + QStringLiteral("</p>");
   const auto groups = report.groups();
-  if (groups.empty()) out += QStringLiteral("<p>") + nothingPassedOver() + QStringLiteral("</p>");
+  if (groups.empty()) out += QStringLiteral("<p>") + QString::fromUtf8(kNothingPassedOver) + QStringLiteral("</p>");
   for (const ReportGroup& group : groups) {
     out += QStringLiteral("<p><b>") + qs(group.heading).toHtmlEscaped() + QStringLiteral("</b> (") +
-           countText(group.details.size()) + QStringLiteral(")</p><ul>");
+           qs(elementCount(group.details.size())) + QStringLiteral(")</p><ul>");
     for (const std::string& detail : group.details)
       out += QStringLiteral("<li>") + qs(detail).toHtmlEscaped() + QStringLiteral("</li>");
     out += QStringLiteral("</ul>");
@@ -85,24 +79,10 @@ ReportDialog::ReportDialog(const Report& report, std::string run, std::filesyste
   BCerrar->setFocus();
 }
 
-QString ReportDialog::plainText(const Report& report) {
-  QString out;
-  for (const std::string& note : report.notes()) out += qs(note) + QLatin1Char('\n');
-  if (!report.notes().empty()) out += QLatin1Char('\n');
-  const auto groups = report.groups();
-  if (groups.empty()) out += nothingPassedOver() + QLatin1Char('\n');
-  for (const ReportGroup& group : groups) {
-    out += qs(group.heading) + QStringLiteral(" (") + countText(group.details.size()) +
-           QStringLiteral("):\n");
-    for (const std::string& detail : group.details) out += QStringLiteral("  ") + qs(detail) + QLatin1Char('\n');
-  }
-  return out;
-}
-
 void ReportDialog::save(const std::filesystem::path& file) const {
   const QString name = qs(file);
   const QByteArray contents = name.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive)
-                                  ? plainText(report_).toUtf8()
+                                  ? QByteArray::fromStdString(report_.detailsText())
                                   : QByteArray::fromStdString(report_.toJson(run_));
   // Written beside the file and put in its place at the end, so that a
   // failure leaves an earlier file of that name as it was.

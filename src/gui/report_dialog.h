@@ -28,12 +28,8 @@ class ReportDialog : public QDialog {
   ReportDialog(const Report& report, std::string run, std::filesystem::path folder,
                QWidget* parent);
 
-  // The report as text: the notes, then each kind's heading with its count
-  // and its items. What a ".txt" file receives.
-  static QString plainText(const Report& report);
-
-  // Writes the report to `file` whole or not at all: JSON, or the text
-  // above when the name ends in ".txt". Throws tvi::Error when it cannot.
+  // Writes the report to `file` whole or not at all: JSON, or its details
+  // text when the name ends in ".txt". Throws tvi::Error when it cannot.
   void save(const std::filesystem::path& file) const;
 
  private:

@@ -78,8 +78,6 @@ RECT workArea(HWND window) {
   return info.rcWork;
 }
 
-int unscale(int pixels) { return MulDiv(pixels, 96, px(96)); }
-
 class MessageForm : public Form {
  public:
   MessageForm(HWND owner, std::wstring caption, std::wstring text, LPCWSTR icon, std::vector<BoxButton> buttons,
@@ -184,14 +182,6 @@ class MessageForm : public Form {
   int rowWidth_ = 0, width_ = 0, height_ = 0, buttonsTop_ = 0;
 };
 
-bool hasSomethingToTell(const Report* report) {
-  return report != nullptr && (!report->items().empty() || !report->notes().empty());
-}
-
-std::string countText(std::size_t n) {
-  return n == 1 ? std::string("1 elemento") : std::to_string(n) + " elementos";
-}
-
 constexpr int kReportTextId = box_id::ReportText;
 constexpr int kSaveId = box_id::Guardar;
 constexpr int kCloseId = box_id::Cerrar;
@@ -209,7 +199,7 @@ class DetailsForm : public Form {
  protected:
   void build() override {
     background_.paint(kWidth, kHeight, {});
-    text_ = addControl(L"EDIT", boxLines(reportText(*view_.report)),
+    text_ = addControl(L"EDIT", boxLines(view_.report->detailsText()),
                        ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE,
                        {0, 0, 10, 10}, kReportTextId, messageFont());
     save_ = addControl(L"BUTTON", L"Guardar…", WS_TABSTOP | BS_PUSHBUTTON, 0, {0, 0, 10, 10}, kSaveId, messageFont());
@@ -301,7 +291,7 @@ class DetailsForm : public Form {
     try {
       const std::wstring ext = file.extension().native();
       const bool text = _wcsicmp(ext.c_str(), L".txt") == 0;
-      const std::string contents = text ? reportText(*view_.report) : view_.report->toJson(view_.run);
+      const std::string contents = text ? view_.report->detailsText() : view_.report->toJson(view_.run);
       try {
         replaceFileAtomically(file, contents);
       } catch (const Error&) {
@@ -320,22 +310,9 @@ class DetailsForm : public Form {
 
 }  // namespace
 
-std::string reportText(const Report& report) {
-  std::string out;
-  for (const std::string& note : report.notes()) out += note + "\n";
-  if (!report.notes().empty()) out += "\n";
-  const auto groups = report.groups();
-  if (groups.empty()) out += "No se ha omitido ningún elemento.\n";
-  for (const ReportGroup& group : groups) {
-    out += group.heading + " (" + countText(group.details.size()) + "):\n";
-    for (const std::string& detail : group.details) out += "  " + detail + "\n";
-  }
-  return out;
-}
-
 void showPlainMessage(HWND owner, const std::string& text, const ReportView& details) {
   std::vector<BoxButton> buttons{{IDOK, L"Aceptar"}};
-  const bool offer = hasSomethingToTell(details.report);
+  const bool offer = details.report != nullptr && details.report->hasSomethingToTell();
   if (offer) buttons.push_back({kDetailsId, L"Mostrar detalles"});
   MessageForm box(owner, kAppTitle, boxLines(text), nullptr, buttons, IDOK, IDOK, IDOK, offer ? &details : nullptr);
   box.runModal();

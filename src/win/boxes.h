@@ -46,7 +46,4 @@ Interaction::Answer askConfirmation(HWND owner, const std::string& text);
 // this text when the name ends in ".txt".
 void showDetails(HWND owner, const ReportView& details);
 
-// The report as the details show it and a ".txt" receives it.
-std::string reportText(const Report& report);
-
 }  // namespace tvi::win

@@ -13,14 +13,6 @@ namespace {
 
 namespace id = chooser_id;
 
-std::wstring windowText(HWND window) {
-  const int n = GetWindowTextLengthW(window);
-  std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');
-  GetWindowTextW(window, text.data(), n + 1);
-  text.resize(static_cast<std::size_t>(n));
-  return text;
-}
-
 // The text a combo will hold once a choice from its list is made: the
 // notification comes before the field shows it.
 std::wstring chosenText(HWND combo) {
@@ -46,8 +38,7 @@ ChooserForm::ChooserForm(HWND owner, ChooserModel& model, std::function<void(HWN
 void ChooserForm::build() {
   RECT client;
   GetClientRect(hwnd(), &client);
-  const Panel Draw3D4{{0, 0, 369, 265}, colour::skyBlue, colour::white, GetSysColor(COLOR_INACTIVECAPTIONTEXT)};
-  background_.paint(MulDiv(client.right, 96, px(96)), MulDiv(client.bottom, 96, px(96)), {Draw3D4});
+  paintBackground(client.right, client.bottom);
 
   Label9 = addLabel(id::Label9, {6, 10, 180, 13}, L"Recoger Textos en: -------------->", boldFormFont(),
                     colour::red, true, false);
@@ -70,6 +61,12 @@ void ChooserForm::build() {
   BitBtnContinuar = addButton(id::BitBtnContinuar, {255, 234, 89, 25}, L"Continuar", boldFormFont(),
                               glyphIcon(Glyph::Ok), 3, true);
   SendMessageW(hwnd(), DM_SETDEFID, id::BitBtnContinuar, 0);
+}
+
+// A larger window shows the form's face colour around the panel.
+void ChooserForm::paintBackground(int clientWidth, int clientHeight) {
+  const Panel Draw3D4{{0, 0, 369, 265}, colour::skyBlue, colour::white, GetSysColor(COLOR_INACTIVECAPTIONTEXT)};
+  background_.paint(unscale(clientWidth), unscale(clientHeight), {Draw3D4});
 }
 
 bool ChooserForm::onMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
@@ -101,9 +98,7 @@ bool ChooserForm::onMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT&
       break;
     }
     case WM_SIZE: {
-      // A larger window shows the form's face colour around the panel.
-      const Panel Draw3D4{{0, 0, 369, 265}, colour::skyBlue, colour::white, GetSysColor(COLOR_INACTIVECAPTIONTEXT)};
-      background_.paint(MulDiv(LOWORD(lParam), 96, px(96)), MulDiv(HIWORD(lParam), 96, px(96)), {Draw3D4});
+      paintBackground(LOWORD(lParam), HIWORD(lParam));
       InvalidateRect(hwnd(), nullptr, TRUE);
       result = 0;
       return true;
@@ -122,10 +117,7 @@ void ChooserForm::onClose() {
 }
 
 void ChooserForm::helpKey(HWND focus) {
-  int context = 0;
-  for (HWND w = focus; w != nullptr && context == 0; w = (w == hwnd() ? nullptr : GetParent(w)))
-    context = static_cast<int>(GetWindowContextHelpId(w));
-  if (help_) help_(hwnd(), context != 0 ? context : 1);
+  if (help_) help_(hwnd(), helpContextOf(focus));
 }
 
 // A handler's failure leaves the dialog open and usable: what the handler

@@ -42,6 +42,8 @@ class ChooserForm : public Form {
   void BitBtnContinuarClick();
   void FormClose();
 
+  // The panel over the client area of that size, in pixels.
+  void paintBackground(int clientWidth, int clientHeight);
   void takeTexts();
   void showAll();
   void showResults();

@@ -262,8 +262,6 @@ void setBusyCursor(bool busy) {
   }
 }
 
-bool busyCursorShown() { return g_busy > 0; }
-
 DisabledWhile::DisabledWhile(HWND window)
     : window_(window), wasEnabled_(window != nullptr && IsWindowEnabled(window)) {
   if (wasEnabled_) EnableWindow(window_, FALSE);
@@ -271,6 +269,21 @@ DisabledWhile::DisabledWhile(HWND window)
 
 DisabledWhile::~DisabledWhile() {
   if (wasEnabled_ && IsWindow(window_)) EnableWindow(window_, TRUE);
+}
+
+int Form::helpContextOf(HWND focus) const {
+  int context = 0;
+  for (HWND w = focus; w != nullptr && context == 0; w = (w == hwnd_ ? nullptr : GetParent(w)))
+    context = static_cast<int>(GetWindowContextHelpId(w));
+  return context != 0 ? context : 1;
+}
+
+std::wstring windowText(HWND window) {
+  const int n = GetWindowTextLengthW(window);
+  std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');
+  GetWindowTextW(window, text.data(), n + 1);
+  text.resize(static_cast<std::size_t>(n));
+  return text;
 }
 
 HWND dialogOwner(HWND window) { return window ? GetAncestor(window, GA_ROOT) : nullptr; }

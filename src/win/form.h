@@ -42,11 +42,14 @@ class Form {
   // closes (endModal); the owner takes no input meanwhile.
   int runModal();
   void endModal(int result);
-  bool modalRunning() const { return modal_; }
 
   // Pressing F1 while the form has the keyboard; `focus` is the control
   // that has it.
   virtual void helpKey(HWND focus) { (void)focus; }
+
+  // The help context of `focus`: its own, or the nearest one of the windows
+  // it lies in up to the form; 1, the form's topic, when none has one.
+  int helpContextOf(HWND focus) const;
 
  protected:
   // Creates the window, hidden, with a client area of `width` x `height`
@@ -94,7 +97,6 @@ void dispatchMessage(MSG& message);
 
 // The busy cursor over every form of the program while a run works.
 void setBusyCursor(bool busy);
-bool busyCursorShown();
 
 // Makes `window` take no input while it lives, and gives it back.
 class DisabledWhile {
@@ -108,6 +110,9 @@ class DisabledWhile {
   HWND window_;
   bool wasEnabled_;
 };
+
+// The text a window or control shows.
+std::wstring windowText(HWND window);
 
 // The window a dialog of `window` is shown over: its top-level window
 // (Velmaran's, in host mode), so the dialog stays above it.

@@ -95,6 +95,8 @@ HICON iconFrom(const std::array<const char*, 16>& rows) {
 
 int px(int pixels) { return MulDiv(pixels, screenDpi(), 96); }
 
+int unscale(int pixels) { return MulDiv(pixels, 96, px(96)); }
+
 HFONT formFont() {
   static HFONT font = makeFont(L"MS Sans Serif", 11, false);
   return font;

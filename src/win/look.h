@@ -12,6 +12,8 @@ namespace tvi::win {
 // Layouts are given in pixels at 96 dots per inch; on a screen set larger
 // they grow with it, so text and places keep their proportions.
 int px(int pixels);
+// Back from the screen's pixels to pixels at 96 dpi.
+int unscale(int pixels);
 
 // Fonts, created once and kept for the life of the program.
 HFONT formFont();      // MS Sans Serif, 8 point (height -11 at 96 dpi)

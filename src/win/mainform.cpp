@@ -1,6 +1,5 @@
 #include "win/mainform.h"
 
-#include <cstdio>
 #include <exception>
 
 #include "app/command_line.h"
@@ -27,20 +26,6 @@ constexpr int kClientHeight = 266;
 constexpr UINT kHostWatchMilliseconds = 500;
 
 TMForm* g_hosted = nullptr;
-
-std::wstring windowText(HWND window) {
-  const int n = GetWindowTextLengthW(window);
-  std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');
-  GetWindowTextW(window, text.data(), n + 1);
-  text.resize(static_cast<std::size_t>(n));
-  return text;
-}
-
-std::string hexUpper(std::uintptr_t value) {
-  char digits[32];
-  std::snprintf(digits, sizeof digits, "%llX", static_cast<unsigned long long>(value));
-  return digits;
-}
 
 // Marks a run under way for as long as it lasts, whatever path it leaves by.
 class Running {
@@ -77,10 +62,7 @@ void TMForm::FormCreate(const std::vector<std::string>& params) {
     // Embedded in a window that is not there, the program would run unseen
     // while Velmaran waits: it opens on its own instead, as for a handle
     // that does not convert.
-    showErrorBox(nullptr, "No se encuentra la ventana de Velmaran indicada (" + hexUpper(command.host->handle) +
-                              "): puede que Velmaran se haya cerrado. El programa se abre como ventana "
-                              "independiente y no comunicará el resultado a Velmaran; para eso, ábralo "
-                              "de nuevo desde Velmaran.");
+    showErrorBox(nullptr, missingHostMessage(command.host->handle));
   } else if (command.host) {
     host_ = reinterpret_cast<HWND>(command.host->handle);
     panel_ = static_cast<int>(command.host->panel);
@@ -96,7 +78,7 @@ void TMForm::FormCreate(const std::vector<std::string>& params) {
       // administrator): the window opens on its own, as for a handle that
       // names no window.
       showErrorBox(nullptr, "No se ha podido colocar la ventana dentro de la de Velmaran (" +
-                                hexUpper(reinterpret_cast<std::uintptr_t>(host_)) +
+                                handleDigits(reinterpret_cast<std::uintptr_t>(host_)) +
                                 "). El programa se abre como ventana independiente y no comunicará el "
                                 "resultado a Velmaran.");
       host_ = nullptr;
@@ -260,14 +242,10 @@ void TMForm::runConversion(const char* name) {
         failure = e.what();
       }
     }
-    if (!ended) {
-      ui_.restoreCursor();
-      showState();
-      ui_.showError(failure);
-    }
     ui_.restoreCursor();
     ui_.setReport(nullptr);
     showState();
+    if (!ended) ui_.showError(failure);
   }
   if (ended && state_.hostMode()) onClose();
 }
@@ -276,11 +254,6 @@ void TMForm::showState() { SetWindowTextW(ComboBoxValCast, wide(state_.language)
 
 void TMForm::Button1Click() { openHelp(hwnd(), exeFolder_, 0); }
 
-void TMForm::helpKey(HWND focus) {
-  int context = 0;
-  for (HWND w = focus; w != nullptr && context == 0; w = (w == hwnd() ? nullptr : GetParent(w)))
-    context = static_cast<int>(GetWindowContextHelpId(w));
-  openHelp(hwnd(), exeFolder_, context != 0 ? context : 1);
-}
+void TMForm::helpKey(HWND focus) { openHelp(hwnd(), exeFolder_, helpContextOf(focus)); }
 
 }  // namespace tvi::win

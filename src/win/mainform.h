@@ -21,10 +21,6 @@
 #include "win/form.h"
 #include "win/win_interaction.h"
 
-namespace tvi {
-struct HostRequest;
-}
-
 namespace tvi::win {
 
 class TMForm : public Form {

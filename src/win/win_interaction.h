@@ -40,7 +40,6 @@ class WinInteraction : public Interaction {
 
   // Takes back every busy cursor still set, whatever path the run took.
   void restoreCursor();
-  int busyDepth() const { return busyDepth_; }
 
  private:
   const WindowState& state_;

@@ -84,5 +84,25 @@ TEST(Report, GroupsItemsByKindInTheOrderMetAndCutsLongKinds) {
   EXPECT_EQ(Report().passedOverText(), "");
 }
 
+TEST(Report, DetailsGiveTheNotesThenEachKindWithItsCount) {
+  Report report;
+  EXPECT_FALSE(report.hasSomethingToTell());
+  EXPECT_EQ(report.detailsText(), "No se ha omitido ningún elemento.\n");
+
+  report.addNote("Tablas de Velmaran escritas en «C:\\QTEMP».");
+  EXPECT_TRUE(report.hasSomethingToTell());
+  EXPECT_EQ(report.detailsText(),
+            "Tablas de Velmaran escritas en «C:\\QTEMP».\n\nNo se ha omitido ningún elemento.\n");
+
+  Report items;
+  items.add("grupo_quitado", "g1");
+  items.add("profesor_quitado", "p1");
+  items.add("grupo_quitado", "g2");
+  EXPECT_TRUE(items.hasSomethingToTell());
+  EXPECT_EQ(items.detailsText(),
+            "Grupos quitados por no tener clases (2 elementos):\n  g1\n  g2\n"
+            "Profesores quitados por no tener clases (1 elemento):\n  p1\n");
+}
+
 }  // namespace
 }  // namespace tvi

@@ -72,7 +72,7 @@ int iniValue(const std::wstring& exe) {
   return static_cast<int>(GetPrivateProfileIntW(L"Transformadores", L"Transformado", 99, ini.c_str()));
 }
 
-// The window at `place` as a PNG, and where its client area starts in it.
+// The window, frame included, as a PNG.
 void snap(HWND window, const std::wstring& file) {
   // As a person sees it: the window in front, its caption active.
   SetForegroundWindow(window);
