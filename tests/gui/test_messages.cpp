@@ -114,8 +114,12 @@ class MessagesTest : public QObject {
     QCOMPARE(m.defaultButton, QString("Aceptar"));
     QCOMPARE(m.escapeButton, QString("Aceptar"));
     QCOMPARE(m.hasDetails, details);
-    QCOMPARE(m.buttons.size(), details ? 2 : 1);
-    QVERIFY(m.buttons.contains("Aceptar"));
+    // Whatever order the style lays them out in.
+    QStringList buttons = m.buttons;
+    buttons.sort();
+    const QStringList expected =
+        details ? QStringList{"Aceptar", "Mostrar detalles"} : QStringList{"Aceptar"};
+    QCOMPARE(buttons, expected);
   }
 
   // What a person reads: no line of a box broken in two, and the caption
