@@ -107,6 +107,34 @@ std::string oneLine(std::string value) {
   return value;
 }
 
+// Where the tables folder's origin is recorded, beside the kept sets.
+fs::path originRecord(const fs::path& tablesFolder) {
+  return keptSetsFolder(tablesFolder).parent_path() / "tablas_actuales.txt";
+}
+
+std::string absoluteText(const fs::path& file) {
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(file, ec);
+  return text(ec ? file : absolute);
+}
+
+// The lines of an origin, each key led by `prefix`.
+std::string originLines(const TablesOrigin& origin, const std::string& prefix) {
+  return prefix + "fecha=" + oneLine(origin.time) + "\n" + prefix + "archivo=" +
+         oneLine(absoluteText(origin.inputFile)) + "\n" + prefix + "plantilla=" +
+         oneLine(origin.templateCode) + "\n";
+}
+
+// Takes a line of an origin, its key without prefix; false when the key
+// is none of an origin's.
+bool readOriginLine(TablesOrigin& origin, const std::string& key, const std::string& value) {
+  if (key == "fecha") origin.time = value;
+  else if (key == "archivo") origin.inputFile = utf8Path(value);
+  else if (key == "plantilla") origin.templateCode = value;
+  else return false;
+  return true;
+}
+
 bool isHex64(const std::string& s) {
   return s.size() == 64 && std::all_of(s.begin(), s.end(), [](char c) {
            return isDigit(c) || (c >= 'a' && c <= 'f');
@@ -151,6 +179,8 @@ void readManifest(KeptSet& set) {
       set.cause.language = value;
     } else if (key == "copia") {
       set.cause.restoredSet = value;
+    } else if (key.rfind("origen_", 0) == 0) {
+      readOriginLine(set.origin, key.substr(7), value);
     } else if (key == "tabla") {
       // "NOMBRE.DBF tamaño sha256"
       KeptFile file;
@@ -198,10 +228,17 @@ fs::path keptSetsFolder(const fs::path& tablesFolder) {
 }
 
 std::string KeptSet::describe() const {
-  if (cause.restore) return "antes de restaurar la copia " + cause.restoredSet;
-  std::string d = "antes de importar «" + text(cause.inputFile.filename()) + "»";
-  if (!cause.templateCode.empty()) d += ", plantilla " + cause.templateCode;
-  return d;
+  std::string d;
+  if (cause.restore) {
+    d = "antes de restaurar la copia " + cause.restoredSet;
+  } else {
+    d = "antes de importar «" + text(cause.inputFile.filename()) + "»";
+    if (!cause.templateCode.empty()) d += ", plantilla " + cause.templateCode;
+  }
+  if (!origin.known()) return d;
+  std::string made = "las de «" + text(origin.inputFile.filename()) + "»";
+  if (!origin.templateCode.empty()) made += ", plantilla " + origin.templateCode;
+  return made + " (importadas el " + origin.time + "), guardadas " + d;
 }
 
 std::vector<KeptSet> listKeptSets(const fs::path& tablesFolder) {
@@ -244,7 +281,7 @@ fs::path createSetFolder(const fs::path& keptFolder, const std::tm& time) {
 }
 
 void writeManifest(const fs::path& setFolder, const std::tm& time, const SetCause& cause,
-                   const std::vector<fs::path>& files) {
+                   const TablesOrigin& held, const std::vector<fs::path>& files) {
   std::string m =
       "# TransVelmarItaca: tablas de Velmaran tal como estaban antes de sustituirlas.\n"
       "# Para volver a ellas: transvelmar restore (véase transvelmar restore --list).\n";
@@ -252,18 +289,57 @@ void writeManifest(const fs::path& setFolder, const std::tm& time, const SetCaus
   if (cause.restore) {
     m += "motivo=restauración\ncopia=" + cause.restoredSet + "\n";
   } else {
-    std::error_code ec;
-    const fs::path input = fs::absolute(cause.inputFile, ec);
-    m += "motivo=importación\narchivo=" + oneLine(text(ec ? cause.inputFile : input)) +
+    m += "motivo=importación\narchivo=" + oneLine(absoluteText(cause.inputFile)) +
          "\nplantilla=" + oneLine(cause.templateCode) + "\nidioma=" + oneLine(cause.language) +
          "\n";
   }
+  if (held.known()) m += originLines(held, "origen_");
   for (const fs::path& file : files) {
     const std::string bytes = readWhole(file);
     m += "tabla=" + folderName(file) + " " + std::to_string(bytes.size()) + " " +
          sha256Hex(bytes) + "\n";
   }
   writeWhole(setFolder / kManifestName, m);
+}
+
+TablesOrigin originAfter(const SetCause& cause, const std::tm& time) {
+  if (cause.restore) return cause.restoredOrigin;
+  return {stamp(time, "%04d-%02d-%02d %02d:%02d:%02d"), cause.inputFile, cause.templateCode};
+}
+
+TablesOrigin readTablesOrigin(const fs::path& tablesFolder) {
+  std::string bytes;
+  try {
+    bytes = readWhole(originRecord(tablesFolder));
+  } catch (const fileio::FileIoError&) {
+    return {};
+  }
+  TablesOrigin origin;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    std::size_t end = bytes.find('\n', at);
+    if (end == std::string::npos) end = bytes.size();
+    std::string line = bytes.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const auto eq = line.find('=');
+    if (line.empty() || line[0] == '#' || eq == std::string::npos) continue;
+    readOriginLine(origin, line.substr(0, eq), line.substr(eq + 1));
+  }
+  return origin;
+}
+
+void recordTablesOrigin(const fs::path& tablesFolder, const TablesOrigin& origin) {
+  const fs::path record = originRecord(tablesFolder);
+  std::error_code ec;
+  if (!origin.known()) {
+    fs::remove(record, ec);
+    return;
+  }
+  fs::create_directories(record.parent_path(), ec);
+  replaceFileAtomically(record,
+                        "# TransVelmarItaca: la importación que hizo las tablas de esta carpeta.\n" +
+                            originLines(origin, ""));
 }
 
 void discardSetFolder(const fs::path& setFolder) {
@@ -329,6 +405,7 @@ std::optional<fs::path> restoreKeptSet(const fs::path& tablesFolder, const KeptS
   SetCause cause;
   cause.restore = true;
   cause.restoredSet = set.name;
+  cause.restoredOrigin = set.origin;
   try {
     return staged->commit(cause);
   } catch (const Error& e) {

@@ -25,14 +25,27 @@ inline constexpr const char* kManifestName = "manifiesto.txt";
 // "<tables>/TransVelmarItaca/anteriores".
 std::filesystem::path keptSetsFolder(const std::filesystem::path& tablesFolder);
 
+// What made a set of tables: the import that wrote them, when known.
+// Each import records it beside the tables it writes
+// (TransVelmarItaca/tablas_actuales.txt), a restore records that of the
+// tables it puts back, and a set keeps that of the tables it holds.
+struct TablesOrigin {
+  std::string time;  // "2026-12-13 09:15:04"; empty when not known
+  std::filesystem::path inputFile;
+  std::string templateCode;
+
+  bool known() const { return !time.empty(); }
+};
+
 // What replaced the tables of a set.
 struct SetCause {
   bool restore = false;
   // An import: its input file, template and language.
   std::filesystem::path inputFile;
   std::string templateCode, language;
-  // A restore: the name of the set it put back.
+  // A restore: the name of the set it put back, and what made its tables.
   std::string restoredSet;
+  TablesOrigin restoredOrigin;
 };
 
 struct KeptFile {
@@ -46,13 +59,16 @@ struct KeptSet {
   std::filesystem::path folder;
   std::string time;  // "2026-12-13 09:15:04"
   SetCause cause;
+  TablesOrigin origin;  // what made the tables it holds
   std::vector<KeptFile> files;
   // Why it cannot be restored, in Spanish ("falta la tabla ASIGT"); empty
   // when it can.
   std::string damage;
 
   // "antes de importar «centro.xml», plantilla P1", "antes de restaurar
-  // la copia 2026-12-13_09-15-04".
+  // la copia 2026-12-13_09-15-04"; led, when their origin is known, by
+  // "las de «anterior.xml», plantilla P2 (importadas el 2026-12-12
+  // 18:00:00), guardadas ".
   std::string describe() const;
 };
 
@@ -69,10 +85,22 @@ void verifyKeptSet(KeptSet& set);
 std::filesystem::path createSetFolder(const std::filesystem::path& keptFolder,
                                       const std::tm& time);
 
-// Writes the manifest of `files`, which are already in the set's folder.
-// Throws on failure.
+// Writes the manifest of `files`, which are already in the set's folder
+// and were made as `held` says. Throws on failure.
 void writeManifest(const std::filesystem::path& setFolder, const std::tm& time,
-                   const SetCause& cause, const std::vector<std::filesystem::path>& files);
+                   const SetCause& cause, const TablesOrigin& held,
+                   const std::vector<std::filesystem::path>& files);
+
+// What made the tables `cause` puts in place at `time`: the import itself,
+// or for a restore what made those of the set it puts back.
+TablesOrigin originAfter(const SetCause& cause, const std::tm& time);
+
+// What made the tables of the tables folder, as the last import or restore
+// recorded it; not known when nothing was recorded or the record does not
+// read.
+TablesOrigin readTablesOrigin(const std::filesystem::path& tablesFolder);
+// Records it (an origin not known removes the record). Throws Error.
+void recordTablesOrigin(const std::filesystem::path& tablesFolder, const TablesOrigin& origin);
 
 // Removes the set's folder when it holds nothing of the person's (only its
 // manifest, or nothing): a set given up halfway. Its parent folders go too

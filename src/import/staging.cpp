@@ -93,6 +93,7 @@ std::optional<fs::path> StagedTables::commit(const SetCause& cause) {
   const std::vector<fs::path> previous = fileio::findAllNoCase(live_, names);
   const std::vector<fs::path> replacing = fileio::findAllNoCase(staging_, names);
   const std::tm now = localNow();
+  const TablesOrigin held = readTablesOrigin(live_);
   // Nothing to keep on a first import into an empty folder.
   const fs::path set = previous.empty() ? fs::path() : createSetFolder(keptSetsFolder(live_), now);
   std::vector<Move> plan;
@@ -133,7 +134,7 @@ std::optional<fs::path> StagedTables::commit(const SetCause& cause) {
     try {
       std::vector<fs::path> kept;
       for (std::size_t i = 0; i < previous.size(); ++i) kept.push_back(plan[i].to);
-      writeManifest(set, now, cause, kept);
+      writeManifest(set, now, cause, held, kept);
     } catch (const fileio::FileIoError& e) {
       throw giveUp(e.reason());
     } catch (const std::bad_alloc&) {
@@ -144,6 +145,13 @@ std::optional<fs::path> StagedTables::commit(const SetCause& cause) {
   }
   moveUpTo(plan.size());
   fileio::flushFolderToDisk(live_);
+  // What made the new tables, for the set that will one day keep them. A
+  // record that cannot be written must not stay naming the previous ones.
+  try {
+    recordTablesOrigin(live_, originAfter(cause, now));
+  } catch (...) {
+    recordTablesOrigin(live_, {});
+  }
 
   if (set.empty()) return std::nullopt;
   fileio::flushFolderToDisk(set);

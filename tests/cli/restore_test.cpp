@@ -220,7 +220,7 @@ TEST_F(RestoreTest, ADamagedSetIsRefusedByNameAndMarkedInTheList) {
 TEST_F(RestoreTest, AFirstImportIntoAnEmptyFolderKeepsNothingAndRestoreSaysSo) {
   const Result first = import("MATI");
   ASSERT_EQ(first.status, 0);
-  EXPECT_FALSE(fs::exists(tables() / "TransVelmarItaca"));
+  EXPECT_FALSE(fs::exists(kept()));
   EXPECT_NE(first.out.find("no se ha guardado ninguna copia"), std::string::npos) << first.out;
   for (const std::vector<std::string>& args : {std::vector<std::string>{},
                                                std::vector<std::string>{"--list"}}) {

@@ -85,7 +85,8 @@ class KeptSetsTest : public ::testing::Test {
 
 TEST_F(KeptSetsTest, AnImportKeepsTheTablesItReplacesWithTheirChecksumsAndSaysWhere) {
   importOnce("Matemàtiques");
-  const auto first = treeContents(window.tablesFolder);
+  auto first = tvitest::folderContents(window.tablesFolder);
+  first.erase("TransVelmarItaca");
   importOnce("Matemàtiques II");
 
   const auto sets = tvi::listKeptSets(window.tablesFolder);
@@ -111,6 +112,50 @@ TEST_F(KeptSetsTest, AnImportKeepsTheTablesItReplacesWithTheirChecksumsAndSaysWh
             std::string::npos)
       << report.notes()[1];
   EXPECT_NE(report.notes()[1].find("transvelmar restore"), std::string::npos);
+}
+
+// A set is named also by what it holds: the import that made its tables,
+// recorded by that import, and carried on by a restore.
+TEST_F(KeptSetsTest, EachSetIsNamedByTheImportThatMadeTheTablesItHolds) {
+  const auto origin = [&] { return tvi::readTablesOrigin(window.tablesFolder); };
+  importOnce("Matemàtiques");
+  const tvi::TablesOrigin first = origin();
+  ASSERT_TRUE(first.known());
+  EXPECT_EQ(first.inputFile, dir.path() / "centro.xml");
+  EXPECT_EQ(first.templateCode, "P1");
+  EXPECT_EQ(first.time.size(), 19u) << first.time;
+
+  importOnce("Matemàtiques II");
+  auto sets = tvi::listKeptSets(window.tablesFolder);
+  ASSERT_EQ(sets.size(), 1u);
+  EXPECT_EQ(sets[0].origin.time, first.time);
+  EXPECT_EQ(sets[0].origin.inputFile, first.inputFile);
+  EXPECT_EQ(sets[0].describe(), "las de «centro.xml», plantilla P1 (importadas el " + first.time +
+                                    "), guardadas antes de importar «centro.xml», plantilla P1");
+  const tvi::TablesOrigin second = origin();
+  ASSERT_TRUE(second.known());
+
+  // The restore puts back the first import's tables, and keeps the second's
+  // under their own origin.
+  ASSERT_TRUE(tvi::restoreKeptSet(window.tablesFolder, sets[0]).has_value());
+  EXPECT_EQ(origin().time, first.time);
+  sets = tvi::listKeptSets(window.tablesFolder);
+  ASSERT_EQ(sets.size(), 2u);
+  EXPECT_EQ(sets[0].origin.time, second.time);
+  EXPECT_EQ(sets[0].describe().rfind("las de «centro.xml», plantilla P1 (importadas el " + second.time +
+                                         "), guardadas antes de restaurar la copia ",
+                                     0),
+            0u)
+      << sets[0].describe();
+
+  // Tables of unknown origin (a set kept by an earlier version) leave none
+  // recorded once put back; a set without one is named as before.
+  fakeSet("2020-01-01_00-00-00");
+  sets = tvi::listKeptSets(window.tablesFolder);
+  ASSERT_EQ(sets.back().name, "2020-01-01_00-00-00");
+  EXPECT_EQ(sets.back().describe(), "antes de importar «»");
+  ASSERT_TRUE(tvi::restoreKeptSet(window.tablesFolder, sets.back()).has_value());
+  EXPECT_FALSE(origin().known());
 }
 
 TEST_F(KeptSetsTest, AFailedImportKeepsNothingNewAndChangesNothing) {
