@@ -57,6 +57,11 @@ std::string missingHostMessage(std::uintptr_t handle) {
          "de nuevo desde Velmaran.";
 }
 
+std::string refusedHostMessage(std::uintptr_t handle) {
+  return "No se ha podido colocar la ventana dentro de la de Velmaran (" + handleDigits(handle) +
+         "). El programa se abre como ventana independiente y no comunicará el resultado a Velmaran.";
+}
+
 CommandLine parseCommandLine(const std::vector<std::string>& params) {
   CommandLine result;
   if (params.size() != 2) return result;

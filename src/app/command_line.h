@@ -37,5 +37,7 @@ std::string handleDigits(std::uintptr_t handle);
 // The error box of a host window that is not there: the program opens on
 // its own instead and tells Velmaran nothing.
 std::string missingHostMessage(std::uintptr_t handle);
+// The same when the host window refuses ours inside it.
+std::string refusedHostMessage(std::uintptr_t handle);
 
 }  // namespace tvi

@@ -83,6 +83,11 @@ class Interaction {
   // A front that was given the template beforehand may refuse a different
   // one by throwing.
   virtual void templateSettled(const std::string& code) { (void)code; }
+
+  // Told once an import has replaced the tables, before its final message:
+  // the folder of the set that keeps the ones it replaced (none when there
+  // were none).
+  virtual void tablesReplaced(const std::optional<std::filesystem::path>& keptSet) { (void)keptSet; }
 };
 
 // Shows the busy cursor for its lifetime; restored on every path.

@@ -172,7 +172,7 @@ void writeProfileString(const fs::path& file, std::string_view section, std::str
   replaceFileAtomically(file, updateProfileText(text, section, key, value));
 }
 
-void writeOutcome(const fs::path& exeFolder, int resultado) {
+fs::path outcomeFile(const fs::path& exeFolder) {
   // Under Wine the file may have been created as "velmaran.ini"; Windows
   // would find it whatever its case, so we do too.
   fs::path file = exeFolder / "Velmaran.ini";
@@ -185,7 +185,11 @@ void writeOutcome(const fs::path& exeFolder, int resultado) {
       }
     }
   }
-  writeProfileString(file, "Transformadores", "Transformado", std::to_string(resultado));
+  return file;
+}
+
+void writeOutcome(const fs::path& exeFolder, int resultado) {
+  writeProfileString(outcomeFile(exeFolder), "Transformadores", "Transformado", std::to_string(resultado));
 }
 
 }  // namespace tvi

@@ -20,7 +20,10 @@ void writeProfileString(const std::filesystem::path& file, std::string_view sect
 std::string updateProfileText(std::string_view text, std::string_view section,
                               std::string_view key, std::string_view value);
 
-// Key "Transformado" of section "Transformadores" in <exeFolder>/Velmaran.ini.
+// <exeFolder>/Velmaran.ini, found whatever the case of its name.
+std::filesystem::path outcomeFile(const std::filesystem::path& exeFolder);
+
+// Key "Transformado" of section "Transformadores" in outcomeFile().
 void writeOutcome(const std::filesystem::path& exeFolder, int resultado);
 
 }  // namespace tvi

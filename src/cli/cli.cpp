@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "app/interaction.h"
+#include "app/kept_sets_presenter.h"
 #include "app/window_state.h"
 #include "common/error.h"
 #include "common/path_text.h"
@@ -406,8 +407,7 @@ int commandRestore(const Options& o, std::ostream& out, std::ostream& err) {
   }
   std::vector<KeptSet> sets = listKeptSets(tables);
   if (sets.empty()) {
-    err << "No hay ninguna copia de tablas anteriores en «" << displayPath(keptSetsFolder(tables))
-        << "»: se guarda una cada vez que una importación sustituye las tablas.\n";
+    err << noKeptSetsMessage(tables) << "\n";
     return kMissing;
   }
   if (o.list) {
@@ -415,10 +415,7 @@ int commandRestore(const Options& o, std::ostream& out, std::ostream& err) {
         << " (la más reciente primero):\n";
     for (std::size_t i = 0; i < sets.size(); ++i) {
       verifyKeptSet(sets[i]);
-      out << (i + 1 < 10 ? "   " : "  ") << i + 1 << "  " << sets[i].time << "  "
-          << sets[i].describe();
-      if (!sets[i].damage.empty()) out << "  [DAÑADA: " << sets[i].damage << "]";
-      out << "\n";
+      out << (i + 1 < 10 ? "   " : "  ") << keptSetLine(i + 1, sets[i]) << "\n";
     }
     out << "Para volver a las tablas de una copia: transvelmar restore N (sin N, la 1).\n";
     return kOk;
@@ -429,8 +426,7 @@ int commandRestore(const Options& o, std::ostream& out, std::ostream& err) {
                          std::to_string(sets.size()) + " (véase transvelmar restore --list)"};
   const KeptSet& set = sets[number - 1];
   const auto kept = restoreKeptSet(tables, set);
-  out << "Restauradas en " << displayPath(tables) << " las tablas de la copia " << set.name << " ("
-      << set.describe() << ").\n";
+  out << restoredMessage(tables, set) << "\n";
   if (kept)
     out << "Las tablas que había se han guardado en la copia " << displayPath(kept->filename())
         << "; para deshacer la restauración: transvelmar restore.\n";

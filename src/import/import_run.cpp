@@ -150,6 +150,7 @@ void ImportRun::convert(bool& replaced) {
   cause.language = window_.language;
   const auto kept = staged.commit(cause);
   replaced = true;
+  ui_.tablesReplaced(kept);
   report_.addNote("Tablas de Velmaran escritas en «" + displayPath(tablesFolder_) + "» (plantilla " +
                   window_.FPlantilla + ").");
   if (kept)

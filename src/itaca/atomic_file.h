@@ -21,6 +21,11 @@ void replaceFileAtomically(const std::filesystem::path& target,
                            const std::function<void(std::ostream&)>& write);
 void replaceFileAtomically(const std::filesystem::path& target, std::string_view bytes);
 
+// Throws the Error replaceFileAtomically would throw before writing a byte
+// (the target is a folder or read-only, its folder is missing or takes no
+// new file); changes nothing.
+void checkReplaceable(const std::filesystem::path& target);
+
 // The reason of a failed file operation, in Spanish ("permiso denegado",
 // "no queda espacio en el disco"...).
 std::string fileErrorReason(const std::error_code& error);

@@ -6,9 +6,7 @@
 #include <exception>
 #include <vector>
 
-#include "common/error.h"
-#include "common/report.h"
-#include "itaca/atomic_file.h"
+#include "app/run_details.h"
 #include "win/control_ids.h"
 #include "win/form.h"
 #include "win/win_text.h"
@@ -61,6 +59,11 @@ SIZE textExtent(HFONT font, const std::wstring& text, UINT format, int maxWidth 
   return {r.right - r.left, r.bottom - r.top};
 }
 
+// A button as wide as its caption needs, at least as a message box's.
+int buttonWidth(const std::wstring& caption) {
+  return std::max(kButtonWidth, unscale(textExtent(messageFont(), caption, DT_SINGLELINE).cx) + 24);
+}
+
 HFONT captionFont() {
   static HFONT font = [] {
     NONCLIENTMETRICSW metrics{};
@@ -71,17 +74,10 @@ HFONT captionFont() {
   return font;
 }
 
-RECT workArea(HWND window) {
-  MONITORINFO info{};
-  info.cbSize = sizeof(info);
-  GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &info);
-  return info.rcWork;
-}
-
 class MessageForm : public Form {
  public:
   MessageForm(HWND owner, std::wstring caption, std::wstring text, LPCWSTR icon, std::vector<BoxButton> buttons,
-              int defaultId, int escapeId, int closeId, const ReportView* details)
+              int defaultId, int escapeId, int closeId, RunDetails* details)
       : text_(std::move(text)),
         icon_(icon),
         buttons_(std::move(buttons)),
@@ -89,7 +85,7 @@ class MessageForm : public Form {
         escapeId_(escapeId),
         closeId_(closeId),
         details_(details) {
-    const RECT area = workArea(owner);
+    const ScreenRect area = workArea(owner);
     const int widest = std::min(unscale(area.right - area.left) - 2 * kMargin - kIconSize - 100,
                                 unscale(averageCharWidth(messageFont()) * kLongestLine));
     const UINT format = DT_NOPREFIX | DT_EXPANDTABS;
@@ -102,9 +98,8 @@ class MessageForm : public Form {
 
     int row = 0;
     for (const BoxButton& b : buttons_) {
-      const int w = std::max(kButtonWidth, unscale(textExtent(messageFont(), b.text, DT_SINGLELINE).cx) + 24);
-      widths_.push_back(w);
-      row += w;
+      widths_.push_back(buttonWidth(b.text));
+      row += widths_.back();
     }
     row += kButtonGap * static_cast<int>(buttons_.size() - 1);
     caption_ = std::move(caption);
@@ -174,7 +169,7 @@ class MessageForm : public Form {
   LPCWSTR icon_;
   std::vector<BoxButton> buttons_;
   int defaultId_, escapeId_, closeId_;
-  const ReportView* details_;
+  RunDetails* details_;
   HWND defaultButton_ = nullptr;
   bool wrap_ = false;
   int textLeft_ = 0, textWidth_ = 0, textHeight_ = 0;
@@ -183,36 +178,87 @@ class MessageForm : public Form {
 };
 
 constexpr int kReportTextId = box_id::ReportText;
-constexpr int kSaveId = box_id::Guardar;
-constexpr int kCloseId = box_id::Cerrar;
 
-class DetailsForm : public Form {
+// The controls of the details' buttons, by what they do.
+struct DetailsButtonId {
+  RunDetails::Button button;
+  int id;
+};
+constexpr DetailsButtonId kDetailsButtonIds[] = {
+    {RunDetails::Button::Guardar, box_id::Guardar},
+    {RunDetails::Button::VolverTablas, box_id::VolverTablas},
+    {RunDetails::Button::Cerrar, box_id::Cerrar},
+};
+
+int controlOf(RunDetails::Button button) {
+  for (const auto& b : kDetailsButtonIds)
+    if (b.button == button) return b.id;
+  return 0;
+}
+
+class DetailsForm : public Form, public DetailsView {
  public:
-  DetailsForm(HWND owner, const ReportView& view) : view_(view) {
-    const RECT area = workArea(owner);
+  DetailsForm(HWND owner, RunDetails& details) : details_(details) {
+    const ScreenRect area = workArea(owner);
     const int left = unscale((area.left + area.right) / 2) - kWidth / 2;
     const int top = unscale((area.top + area.bottom) / 2) - kHeight / 2;
     create(dialogOwner(owner), WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX, 0,
            L"Detalles del proceso", kWidth, kHeight, left, top);
   }
 
+  std::optional<std::filesystem::path> askSaveFile(const std::string& name,
+                                                   const std::filesystem::path& folder) override {
+    std::wstring buffer(32768, L'\0');
+    const std::wstring proposed = wide(name);
+    std::copy(proposed.begin(), proposed.end(), buffer.begin());
+    const std::wstring start = folder.native();
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof(ofn);
+    ofn.hwndOwner = hwnd();
+    ofn.lpstrFilter = L"Informe JSON (*.json)\0*.json\0Texto (*.txt)\0*.txt\0";
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = buffer.data();
+    ofn.nMaxFile = static_cast<DWORD>(buffer.size());
+    ofn.lpstrInitialDir = start.empty() ? nullptr : start.c_str();
+    ofn.lpstrTitle = L"Guardar el informe";
+    ofn.lpstrDefExt = L"json";
+    ofn.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    if (!GetSaveFileNameW(&ofn)) return std::nullopt;
+    return std::filesystem::path(buffer.c_str());
+  }
+
+  void showButtons() override {
+    for (const RunDetails::ButtonRow& row : details_.buttons()) {
+      HWND button = GetDlgItem(hwnd(), controlOf(row.id));
+      // The keyboard leaves a button that no longer works for "Cerrar".
+      if (!row.enabled && GetFocus() == button) SetFocus(GetDlgItem(hwnd(), box_id::Cerrar));
+      EnableWindow(button, row.enabled);
+    }
+  }
+
  protected:
   void build() override {
     background_.paint(kWidth, kHeight, {});
-    text_ = addControl(L"EDIT", boxLines(view_.report->detailsText()),
+    text_ = addControl(L"EDIT", boxLines(details_.text()),
                        ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_VSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE,
                        {0, 0, 10, 10}, kReportTextId, messageFont());
-    save_ = addControl(L"BUTTON", L"Guardar…", WS_TABSTOP | BS_PUSHBUTTON, 0, {0, 0, 10, 10}, kSaveId, messageFont());
-    close_ = addControl(L"BUTTON", L"Cerrar", WS_TABSTOP | BS_DEFPUSHBUTTON, 0, {0, 0, 10, 10}, kCloseId,
-                        messageFont());
-    SendMessageW(hwnd(), DM_SETDEFID, kCloseId, 0);
+    for (const RunDetails::ButtonRow& row : details_.buttons()) {
+      const bool closes = row.id == RunDetails::Button::Cerrar;
+      const std::wstring caption = wide(row.caption);
+      const int width = buttonWidth(caption);
+      buttons_.push_back({addControl(L"BUTTON", caption, WS_TABSTOP | (closes ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
+                                     0, {0, 0, width, kButtonHeight}, controlOf(row.id), messageFont()),
+                          width});
+    }
+    SendMessageW(hwnd(), DM_SETDEFID, box_id::Cerrar, 0);
+    showButtons();
     layout();
   }
 
   bool onMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override {
     switch (message) {
       case WM_INITDIALOG:
-        SetFocus(close_);
+        SetFocus(GetDlgItem(hwnd(), box_id::Cerrar));
         result = FALSE;
         return true;
       case WM_SIZE: {
@@ -225,7 +271,9 @@ class DetailsForm : public Form {
       }
       case WM_GETMINMAXINFO: {
         auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-        info->ptMinTrackSize = {px(360), px(200)};
+        int row = 2 * kMargin;
+        for (const auto& b : buttons_) row += b.width + kButtonGap;
+        info->ptMinTrackSize = {px(std::max(360, row)), px(200)};
         result = 0;
         return true;
       }
@@ -240,9 +288,9 @@ class DetailsForm : public Form {
         break;
       case WM_COMMAND:
         if (HIWORD(wParam) == BN_CLICKED) {
-          const int id = LOWORD(wParam);
-          if (id == kSaveId) save();
-          else if (id == kCloseId || id == IDCANCEL) endModal(IDOK);
+          const int id = LOWORD(wParam) == IDCANCEL ? box_id::Cerrar : LOWORD(wParam);
+          for (const auto& b : kDetailsButtonIds)
+            if (b.id == id && details_.press(b.button, *this)) endModal(IDOK);
           result = 0;
           return true;
         }
@@ -259,62 +307,35 @@ class DetailsForm : public Form {
   static constexpr int kWidth = 640;
   static constexpr int kHeight = 400;
 
+  // The buttons along the bottom, the last one at the right.
   void layout() {
     RECT r;
     GetClientRect(hwnd(), &r);
-    const int m = px(kMargin), bw = px(kButtonWidth), bh = px(kButtonHeight), gap = px(kButtonGap);
+    const int m = px(kMargin), bh = px(kButtonHeight), gap = px(kButtonGap);
     const int buttonsTop = r.bottom - m - bh;
     MoveWindow(text_, m, m, r.right - 2 * m, buttonsTop - 2 * m + px(4), TRUE);
-    MoveWindow(close_, r.right - m - bw, buttonsTop, bw, bh, TRUE);
-    MoveWindow(save_, r.right - m - 2 * bw - gap, buttonsTop, bw, bh, TRUE);
-  }
-
-  void save() {
-    std::wstring name = view_.run == "export" ? L"informe_exportacion.json" : L"informe_importacion.json";
-    std::wstring buffer(32768, L'\0');
-    std::copy(name.begin(), name.end(), buffer.begin());
-    const std::wstring folder = view_.folder.native();
-    OPENFILENAMEW ofn{};
-    ofn.lStructSize = sizeof(ofn);
-    ofn.hwndOwner = hwnd();
-    ofn.lpstrFilter = L"Informe JSON (*.json)\0*.json\0Texto (*.txt)\0*.txt\0";
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = buffer.data();
-    ofn.nMaxFile = static_cast<DWORD>(buffer.size());
-    ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
-    ofn.lpstrTitle = L"Guardar el informe";
-    ofn.lpstrDefExt = L"json";
-    ofn.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-    if (!GetSaveFileNameW(&ofn)) return;
-    // The format follows the name: text for ".txt", JSON otherwise.
-    const std::filesystem::path file(buffer.c_str());
-    try {
-      const std::wstring ext = file.extension().native();
-      const bool text = _wcsicmp(ext.c_str(), L".txt") == 0;
-      const std::string contents = text ? view_.report->detailsText() : view_.report->toJson(view_.run);
-      try {
-        replaceFileAtomically(file, contents);
-      } catch (const Error&) {
-        throw;
-      } catch (const std::exception&) {
-        throw Error("No se ha podido guardar el informe en «" + pathUtf8(file) + "».");
-      }
-    } catch (const std::exception& e) {
-      showErrorBox(hwnd(), e.what());
+    int right = r.right - m;
+    for (auto b = buttons_.rbegin(); b != buttons_.rend(); ++b) {
+      MoveWindow(b->control, right - px(b->width), buttonsTop, px(b->width), bh, TRUE);
+      right -= px(b->width) + gap;
     }
   }
 
-  const ReportView& view_;
-  HWND text_ = nullptr, save_ = nullptr, close_ = nullptr;
+  struct Button {
+    HWND control;
+    int width;  // at 96 dpi
+  };
+  RunDetails& details_;
+  HWND text_ = nullptr;
+  std::vector<Button> buttons_;
 };
 
 }  // namespace
 
-void showPlainMessage(HWND owner, const std::string& text, const ReportView& details) {
+void showPlainMessage(HWND owner, const std::string& text, RunDetails* details) {
   std::vector<BoxButton> buttons{{IDOK, L"Aceptar"}};
-  const bool offer = details.report != nullptr && details.report->hasSomethingToTell();
-  if (offer) buttons.push_back({kDetailsId, L"Mostrar detalles"});
-  MessageForm box(owner, kAppTitle, boxLines(text), nullptr, buttons, IDOK, IDOK, IDOK, offer ? &details : nullptr);
+  if (details != nullptr) buttons.push_back({kDetailsId, L"Mostrar detalles"});
+  MessageForm box(owner, kAppTitle, boxLines(text), nullptr, buttons, IDOK, IDOK, IDOK, details);
   box.runModal();
 }
 
@@ -333,8 +354,7 @@ Interaction::Answer askConfirmation(HWND owner, const std::string& text) {
   }
 }
 
-void showDetails(HWND owner, const ReportView& details) {
-  if (details.report == nullptr) return;
+void showDetails(HWND owner, RunDetails& details) {
   DetailsForm form(owner, details);
   form.runModal();
 }

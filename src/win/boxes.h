@@ -8,13 +8,12 @@
 
 #include <windows.h>
 
-#include <filesystem>
 #include <string>
 
 #include "app/interaction.h"
 
 namespace tvi {
-class Report;
+class RunDetails;
 }
 
 namespace tvi::win {
@@ -22,17 +21,9 @@ namespace tvi::win {
 // The caption of the program's plain messages and error boxes.
 inline constexpr const wchar_t* kAppTitle = L"TransVelmarItaca";
 
-// What the details of a finished run offer: the report, the run's name in
-// the JSON ("import" or "export") and the folder "Guardar…" starts in.
-struct ReportView {
-  const Report* report = nullptr;
-  std::string run;
-  std::filesystem::path folder;
-};
-
-// No icon, "Aceptar" (Enter and Escape). With a report that has something
-// to tell, also "Mostrar detalles", which opens the details over the box.
-void showPlainMessage(HWND owner, const std::string& text, const ReportView& details = {});
+// No icon, "Aceptar" (Enter and Escape). With the details of a run, also
+// "Mostrar detalles", which opens them over the box.
+void showPlainMessage(HWND owner, const std::string& text, RunDetails* details = nullptr);
 
 // The error icon, "Aceptar".
 void showErrorBox(HWND owner, const std::string& text);
@@ -41,9 +32,8 @@ void showErrorBox(HWND owner, const std::string& text);
 // the close box answers Closed.
 Interaction::Answer askConfirmation(HWND owner, const std::string& text);
 
-// "Detalles del proceso": the notes, then each kind of item passed over
-// with its count and its items; "Guardar…" writes the report as JSON, or as
-// this text when the name ends in ".txt".
-void showDetails(HWND owner, const ReportView& details);
+// "Detalles del proceso": the report's text, and the buttons the run
+// offers (app/run_details.h) along the bottom.
+void showDetails(HWND owner, RunDetails& details);
 
 }  // namespace tvi::win

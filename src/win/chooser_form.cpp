@@ -1,10 +1,8 @@
 #include "win/chooser_form.h"
 
-#include <exception>
 #include <string>
 
 #include "template/chooser.h"
-#include "win/boxes.h"
 #include "win/win_text.h"
 
 namespace tvi::win {
@@ -27,11 +25,11 @@ std::wstring chosenText(HWND combo) {
 
 }  // namespace
 
-ChooserForm::ChooserForm(HWND owner, ChooserModel& model, std::function<void(HWND, int)> help)
-    : model_(model), help_(std::move(help)) {
+ChooserForm::ChooserForm(HWND owner, ChooserPresenter& presenter)
+    : presenter_(presenter), model_(presenter.model()) {
   outerSize_ = true;
-  create(dialogOwner(owner), WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0, L"Plantillas Horarias", 378,
-         299, 444, 334);
+  create(dialogOwner(owner), WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0, L"Plantillas Horarias",
+         kOuterWidth, kOuterHeight, 444, 334);
   SetWindowContextHelpId(hwnd(), 1);
 }
 
@@ -41,23 +39,23 @@ void ChooserForm::build() {
   paintBackground(client.right, client.bottom);
 
   Label9 = addLabel(id::Label9, {6, 10, 180, 13}, L"Recoger Textos en: -------------->", boldFormFont(),
-                    colour::red, true, false);
+                    colour::red, false);
   ComboBoxValCast = addCombo(id::ComboBoxValCast, {205, 6, 133, 21}, boldFormFont(), colour::white, 1);
   SendMessageW(ComboBoxValCast, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"VALENCIÁ"));
   SendMessageW(ComboBoxValCast, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"CASTELLANO"));
   SetWindowTextW(ComboBoxValCast, L"VALENCIÁ");
   LabelPlantillas = addLabel(id::LabelPlantillas, {6, 33, 321, 33},
                              L"Seleccione la Plantilla Horaria que quiere aplicar a su Horario en Velmaran.",
-                             arialFont(13), colour::black, false, true);
-  addLabel(id::Label1, {228, 61, 67, 18}, L"HORAS", arialFont(16), colour::maroon, false, false);
+                             arialFont(13), colour::black, true);
+  addLabel(id::Label1, {228, 61, 67, 18}, L"HORAS", arialFont(16), colour::maroon, false);
   ComboBoxPlantilla = addCombo(id::ComboBoxPlantilla, {8, 80, 129, 21}, boldFormFont(), colour::yellow, 0);
   ListBox1 = addControl(L"LISTBOX", L"", LBS_NOINTEGRALHEIGHT | LBS_NOTIFY | WS_VSCROLL | WS_TABSTOP,
                         WS_EX_CLIENTEDGE, {168, 80, 197, 149}, id::ListBox1, boldFormFont(),
                         {colour::blue, false, colour::white});
-  addLabel(id::Label3, {2, 105, 63, 22}, L"Horario:", arialFont(12), colour::black, false, false);
-  LabelNombre = addLabel(id::LabelNombre, {2, 127, 162, 36}, L"-", arialFont(12), colour::maroon, false, true);
-  addLabel(id::Label2, {2, 185, 39, 22}, L"Turno:", arialFont(12), colour::black, false, false);
-  LabelTurno = addLabel(id::LabelTurno, {44, 185, 101, 23}, L"-", arialFont(12), colour::maroon, false, false);
+  addLabel(id::Label3, {2, 105, 63, 22}, L"Horario:", arialFont(12), colour::black, false);
+  LabelNombre = addLabel(id::LabelNombre, {2, 127, 162, 36}, L"-", arialFont(12), colour::maroon, true);
+  addLabel(id::Label2, {2, 185, 39, 22}, L"Turno:", arialFont(12), colour::black, false);
+  LabelTurno = addLabel(id::LabelTurno, {44, 185, 101, 23}, L"-", arialFont(12), colour::maroon, false);
   BitBtnContinuar = addButton(id::BitBtnContinuar, {255, 234, 89, 25}, L"Continuar", boldFormFont(),
                               glyphIcon(Glyph::Ok), 3, true);
   SendMessageW(hwnd(), DM_SETDEFID, id::BitBtnContinuar, 0);
@@ -76,17 +74,15 @@ bool ChooserForm::onMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT&
       const int code = HIWORD(wParam);
       if ((control == id::ComboBoxPlantilla || control == id::ComboBoxValCast) &&
           (code == CBN_EDITCHANGE || code == CBN_SELCHANGE)) {
-        takeTexts();
-        if (code == CBN_SELCHANGE) {
-          const std::string chosen = narrow(chosenText(reinterpret_cast<HWND>(lParam)));
-          (control == id::ComboBoxPlantilla ? model_.codeText : model_.languageText) = chosen;
-        }
-        ComboBoxPlantillaChange();
+        std::string codeNow = codeText(), languageNow = languageText();
+        if (code == CBN_SELCHANGE)
+          (control == id::ComboBoxPlantilla ? codeNow : languageNow) = narrow(chosenText(reinterpret_cast<HWND>(lParam)));
+        presenter_.textsChanged(codeNow, languageNow, *this);
         result = 0;
         return true;
       }
       if (control == id::BitBtnContinuar && code == BN_CLICKED) {
-        BitBtnContinuarClick();
+        presenter_.continuar(codeText(), languageText(), *this);
         result = 0;
         return true;
       }
@@ -109,67 +105,17 @@ bool ChooserForm::onMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT&
   return Form::onMessage(message, wParam, lParam, result);
 }
 
-void ChooserForm::onShown() { FormActivate(); }
+void ChooserForm::onShown() { presenter_.shown(*this); }
 
-void ChooserForm::onClose() {
-  FormClose();
-  endModal(IDCANCEL);
-}
+void ChooserForm::onClose() { presenter_.closeBox(codeText(), languageText(), *this); }
 
-void ChooserForm::helpKey(HWND focus) {
-  if (help_) help_(hwnd(), helpContextOf(focus));
-}
+void ChooserForm::endDialog() { endModal(IDOK); }
 
-// A handler's failure leaves the dialog open and usable: what the handler
-// set before it stays shown, and the error box says what happened.
-void ChooserForm::FormActivate() {
-  try {
-    model_.FormActivate();
-  } catch (const std::exception& e) {
-    failure_ = e.what();
-  }
-  showAll();
-  reportFailure();
-}
+void ChooserForm::helpKey(HWND focus) { presenter_.helpKey(helpContextOf(focus), *this); }
 
-void ChooserForm::ComboBoxPlantillaChange() {
-  try {
-    model_.ComboBoxPlantillaChange();
-  } catch (const std::exception& e) {
-    failure_ = e.what();
-  }
-  showResults();
-  reportFailure();
-}
+std::string ChooserForm::codeText() const { return narrow(windowText(ComboBoxPlantilla)); }
 
-void ChooserForm::BitBtnContinuarClick() {
-  takeTexts();
-  try {
-    model_.BitBtnContinuarClick();
-  } catch (const std::exception& e) {
-    failure_ = e.what();
-    reportFailure();
-  }
-  FormClose();
-  endModal(IDOK);
-}
-
-void ChooserForm::FormClose() {
-  if (closed_) return;
-  closed_ = true;
-  takeTexts();
-  try {
-    model_.FormClose();
-  } catch (const std::exception& e) {
-    failure_ = e.what();
-    reportFailure();
-  }
-}
-
-void ChooserForm::takeTexts() {
-  model_.codeText = narrow(windowText(ComboBoxPlantilla));
-  model_.languageText = narrow(windowText(ComboBoxValCast));
-}
+std::string ChooserForm::languageText() const { return narrow(windowText(ComboBoxValCast)); }
 
 void ChooserForm::showAll() {
   SetWindowTextW(Label9, wide(model_.label9Caption).c_str());
@@ -180,8 +126,7 @@ void ChooserForm::showAll() {
   for (const std::string& code : model_.codes)
     SendMessageW(ComboBoxPlantilla, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(code).c_str()));
   SetWindowTextW(ComboBoxPlantilla, wide(model_.codeText).c_str());
-  // The keyboard starts where the choice is made.
-  SetFocus(model_.languageVisible ? ComboBoxValCast : ComboBoxPlantilla);
+  SetFocus(presenter_.focusOnLanguage() ? ComboBoxValCast : ComboBoxPlantilla);
   showResults();
 }
 
@@ -194,13 +139,6 @@ void ChooserForm::showResults() {
     SendMessageW(ListBox1, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(line).c_str()));
   SendMessageW(ListBox1, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(ListBox1, nullptr, TRUE);
-}
-
-void ChooserForm::reportFailure() {
-  if (failure_.empty()) return;
-  const std::string text = failure_;
-  failure_.clear();
-  showErrorBox(hwnd(), text);
 }
 
 }  // namespace tvi::win

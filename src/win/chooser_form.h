@@ -1,34 +1,32 @@
 #pragma once
-// The chooser "Plantillas Horarias": a view over ChooserModel, which
-// computes everything it shows and hands back.
-//
-// The model's handlers run on the dialog's events: FormActivate when it is
-// first shown, ComboBoxPlantillaChange on every change of either combo
-// (each keystroke, and each item chosen), BitBtnContinuarClick on
-// "Continuar", FormClose whenever it closes, so that the close box hands
-// back the current choice just as "Continuar" does. Escape does nothing
-// here: the choice is made with "Continuar" or the close box.
+// The chooser "Plantillas Horarias": draws what ChooserModel computes and
+// forwards the dialog's events to ChooserPresenter, which decides what each
+// of them does (app/chooser_presenter.h).
 
 #include <windows.h>
 
-#include <functional>
 #include <string>
 
+#include "app/chooser_presenter.h"
 #include "win/control_ids.h"
 #include "win/form.h"
 
-namespace tvi {
-class ChooserModel;
-}
-
 namespace tvi::win {
 
-class ChooserForm : public Form {
+class ChooserForm : public Form, public ChooserView {
  public:
-  // `help` opens the help at a context, over a window.
-  ChooserForm(HWND owner, ChooserModel& model, std::function<void(HWND, int)> help);
+  // Its size, frame included, at 96 dpi.
+  static constexpr int kOuterWidth = 378;
+  static constexpr int kOuterHeight = 299;
+
+  ChooserForm(HWND owner, ChooserPresenter& presenter);
 
   void helpKey(HWND focus) override;
+
+  // ChooserView
+  void showAll() override;
+  void showResults() override;
+  void endDialog() override;
 
  protected:
   void build() override;
@@ -37,22 +35,13 @@ class ChooserForm : public Form {
   void onShown() override;
 
  private:
-  void FormActivate();
-  void ComboBoxPlantillaChange();
-  void BitBtnContinuarClick();
-  void FormClose();
-
   // The panel over the client area of that size, in pixels.
   void paintBackground(int clientWidth, int clientHeight);
-  void takeTexts();
-  void showAll();
-  void showResults();
-  void reportFailure();
+  std::string codeText() const;
+  std::string languageText() const;
 
-  ChooserModel& model_;
-  std::function<void(HWND, int)> help_;
-  bool closed_ = false;
-  std::string failure_;  // a handler's failure, for the error box
+  ChooserPresenter& presenter_;
+  const ChooserModel& model_;
 
   HWND Label9 = nullptr;
   HWND ComboBoxValCast = nullptr;

@@ -15,6 +15,9 @@ inline constexpr int BImportar = 106;
 inline constexpr int Label1 = 107;
 inline constexpr int BClose = 108;
 inline constexpr int Button1 = 109;
+// "Copias de las tablas anteriores…" in the window's menu: the system
+// keeps the low four bits of a menu command for itself.
+inline constexpr int KeptSetsCommand = 0x0110;
 }  // namespace mainform_id
 
 namespace chooser_id {
@@ -43,6 +46,15 @@ inline constexpr int No = 7;       // IDNO
 inline constexpr int ReportText = 110;
 inline constexpr int Guardar = 111;
 inline constexpr int Cerrar = 112;
+inline constexpr int VolverTablas = 113;
 }  // namespace box_id
+
+// The dialog "Copias de las tablas anteriores".
+namespace kept_sets_id {
+inline constexpr int Heading = 301;
+inline constexpr int List = 302;
+inline constexpr int Restaurar = 303;
+inline constexpr int Cerrar = 304;
+}  // namespace kept_sets_id
 
 }  // namespace tvi::win

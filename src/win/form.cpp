@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/screen_fit.h"
+#include "win/boxes.h"
+#include "win/help.h"
+
 namespace tvi::win {
 
 namespace {
@@ -90,8 +94,16 @@ INT_PTR CALLBACK Form::dialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM
     const auto exStyle = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE));
     if (!form->outerSize_) AdjustWindowRectEx(&frame, style, FALSE, exStyle);
     const bool child = (style & WS_CHILD) != 0;
-    SetWindowPos(hwnd, nullptr, child ? form->left_ : px(form->left_), child ? form->top_ : px(form->top_),
-                 frame.right - frame.left, frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    ScreenRect place{child ? form->left_ : px(form->left_), child ? form->top_ : px(form->top_), 0, 0};
+    place.right = place.left + frame.right - frame.left;
+    place.bottom = place.top + frame.bottom - frame.top;
+    if (!child) {
+      place = keepInside(place, workArea(hwnd));
+      SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(programIcon(false)));
+      SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(programIcon(true)));
+    }
+    SetWindowPos(hwnd, nullptr, place.left, place.top, place.width(), place.height(),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
     form->build();
   } else {
     form = reinterpret_cast<Form*>(GetWindowLongPtrW(hwnd, DWLP_USER));
@@ -174,9 +186,9 @@ HWND Form::addControl(const wchar_t* windowClass, const std::wstring& text, DWOR
 }
 
 HWND Form::addLabel(int id, const Place& place, const std::wstring& text, HFONT font, COLORREF textColour,
-                    bool transparent, bool wordWrap) {
+                    bool wordWrap) {
   const DWORD style = SS_NOPREFIX | (wordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP);
-  return addControl(L"STATIC", text, style, 0, place, id, font, {textColour, transparent});
+  return addControl(L"STATIC", text, style, 0, place, id, font, {textColour, true});
 }
 
 HWND Form::addButton(int id, const Place& place, const std::wstring& text, HFONT font, const HICON glyph,
@@ -277,6 +289,20 @@ int Form::helpContextOf(HWND focus) const {
     context = static_cast<int>(GetWindowContextHelpId(w));
   return context != 0 ? context : 1;
 }
+
+void Form::showMessage(const std::string& text) { showPlainMessage(hwnd_, text); }
+
+void Form::showError(const std::string& text) { showErrorBox(hwnd_, text); }
+
+Interaction::Answer Form::confirm(const std::string& text) { return askConfirmation(hwnd_, text); }
+
+void Form::setBusy(bool busy) { setBusyCursor(busy); }
+
+bool Form::showHelpFile(const std::filesystem::path& helpFile, int context) {
+  return showHelpViewer(hwnd_, helpFile, context);
+}
+
+bool Form::openDocument(const std::filesystem::path& page) { return openInBrowser(hwnd_, page); }
 
 std::wstring windowText(HWND window) {
   const int n = GetWindowTextLengthW(window);

@@ -8,12 +8,16 @@
 // Also here: the one message loop the program runs (F1 goes to the help of
 // the form that has the keyboard), the modal loop of a form shown over
 // another, and the busy cursor, which every form shows while a run works.
+// Every form is a BoxView: the boxes a presenter asks for stand over it.
+// A form of its own (not inside another window) carries the program's icon
+// and is kept inside the screen's work area.
 
 #include <windows.h>
 
 #include <map>
 #include <string>
 
+#include "app/box_view.h"
 #include "win/look.h"
 
 namespace tvi::win {
@@ -29,10 +33,10 @@ struct ControlLook {
   COLORREF field = colour::white;  // the background of an edit field or a list
 };
 
-class Form {
+class Form : public virtual BoxView {
  public:
   Form();
-  virtual ~Form();
+  ~Form() override;
   Form(const Form&) = delete;
   Form& operator=(const Form&) = delete;
 
@@ -50,6 +54,14 @@ class Form {
   // The help context of `focus`: its own, or the nearest one of the windows
   // it lies in up to the form; 1, the form's topic, when none has one.
   int helpContextOf(HWND focus) const;
+
+  // BoxView, over this form.
+  void showMessage(const std::string& text) override;
+  void showError(const std::string& text) override;
+  Interaction::Answer confirm(const std::string& text) override;
+  void setBusy(bool busy) override;
+  bool showHelpFile(const std::filesystem::path& helpFile, int context) override;
+  bool openDocument(const std::filesystem::path& page) override;
 
  protected:
   // Creates the window, hidden, with a client area of `width` x `height`
@@ -71,8 +83,9 @@ class Form {
 
   HWND addControl(const wchar_t* windowClass, const std::wstring& text, DWORD style, DWORD exStyle,
                   const Place& place, int id, HFONT font, const ControlLook& look = {});
+  // Labels show the form's background through them.
   HWND addLabel(int id, const Place& place, const std::wstring& text, HFONT font, COLORREF textColour,
-                bool transparent, bool wordWrap);
+                bool wordWrap);
   HWND addButton(int id, const Place& place, const std::wstring& text, HFONT font, const HICON glyph,
                  int helpContext, bool isDefault);
   HWND addCombo(int id, const Place& place, HFONT font, COLORREF field, int helpContext);

@@ -2,9 +2,7 @@
 
 #include <shellapi.h>
 
-#include "win/boxes.h"
 #include "win/form.h"
-#include "win/win_text.h"
 
 namespace tvi::win {
 
@@ -30,32 +28,22 @@ bool loaded = false;
 
 }  // namespace
 
-HelpShown openHelp(HWND owner, const std::filesystem::path& exeFolder, int context) {
-  std::error_code ec;
-  const std::filesystem::path chm = exeFolder / kHelpFile;
-  if (std::filesystem::is_regular_file(chm, ec)) {
-    if (HtmlHelpFn fn = htmlHelp()) {
-      loaded = true;
-      // The viewer's window belongs to the top-level window, Velmaran's in
-      // host mode, so that it stays in front of it.
-      HWND top = dialogOwner(owner);
-      const HWND shown = context == 0 ? fn(top, chm.c_str(), kDisplayToc, 0)
-                                      : fn(top, chm.c_str(), kHelpContext, static_cast<DWORD_PTR>(context));
-      if (shown != nullptr) return HelpShown::HelpFile;
-    }
-  }
-  const std::filesystem::path guide = exeFolder / kGuideFile;
-  if (std::filesystem::is_regular_file(guide, ec)) {
-    const auto result = reinterpret_cast<INT_PTR>(
-        ShellExecuteW(dialogOwner(owner), L"open", guide.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
-    if (result > 32) return HelpShown::Guide;
-    showPlainMessage(owner, "No se ha podido abrir la guía " + pathUtf8(guide) +
-                                ": el sistema no tiene ningún programa para abrirla.");
-    return HelpShown::Nothing;
-  }
-  showPlainMessage(owner, "No se encuentra la ayuda: faltan ITACA.chm y guia.html en la carpeta del programa (" +
-                              pathUtf8(exeFolder) + ").");
-  return HelpShown::Nothing;
+bool showHelpViewer(HWND owner, const std::filesystem::path& helpFile, int context) {
+  HtmlHelpFn fn = htmlHelp();
+  if (fn == nullptr) return false;
+  loaded = true;
+  // The viewer's window belongs to the top-level window, Velmaran's in host
+  // mode, so that it stays in front of it.
+  HWND top = dialogOwner(owner);
+  const HWND shown = context == 0 ? fn(top, helpFile.c_str(), kDisplayToc, 0)
+                                  : fn(top, helpFile.c_str(), kHelpContext, static_cast<DWORD_PTR>(context));
+  return shown != nullptr;
+}
+
+bool openInBrowser(HWND owner, const std::filesystem::path& page) {
+  const auto result = reinterpret_cast<INT_PTR>(
+      ShellExecuteW(dialogOwner(owner), L"open", page.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  return result > 32;
 }
 
 void closeHelp() {

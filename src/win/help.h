@@ -1,8 +1,7 @@
 #pragma once
-// The help behind "F1 Ayuda" and the F1 key: ITACA.chm beside the program
-// in the HTML Help viewer (its contents, or the topic of a help context);
-// without it, the coordinator's guide beside the program in the browser;
-// failing both, a message saying what is missing and where.
+// What Windows itself does for the help (app/box_view.h decides which):
+// the HTML Help viewer on a help file, a page opened in the program the
+// system opens it with.
 
 #include <windows.h>
 
@@ -10,15 +9,14 @@
 
 namespace tvi::win {
 
-inline constexpr const wchar_t* kHelpFile = L"ITACA.chm";
-inline constexpr const wchar_t* kGuideFile = L"guia.html";
+// The viewer on `helpFile` over `owner`'s top-level window, at `context`
+// (0: its contents); false when there is no viewer or it shows nothing.
+bool showHelpViewer(HWND owner, const std::filesystem::path& helpFile, int context);
 
-enum class HelpShown { HelpFile, Guide, Nothing };
+// False when no program opens `page`.
+bool openInBrowser(HWND owner, const std::filesystem::path& page);
 
-// `context` 0 asks for the contents.
-HelpShown openHelp(HWND owner, const std::filesystem::path& exeFolder, int context);
-
-// Closes the help viewer's windows when the program ends.
+// Closes the viewer's windows when the program ends.
 void closeHelp();
 
 }  // namespace tvi::win

@@ -7,15 +7,7 @@ namespace tvi::win {
 
 namespace {
 
-int screenDpi() {
-  static const int dpi = [] {
-    HDC screen = GetDC(nullptr);
-    const int value = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
-    if (screen) ReleaseDC(nullptr, screen);
-    return value > 0 ? value : 96;
-  }();
-  return dpi;
-}
+int g_layoutDpi = 0;
 
 HFONT makeFont(const wchar_t* face, int height, bool bold) {
   LOGFONTW lf{};
@@ -93,7 +85,19 @@ HICON iconFrom(const std::array<const char*, 16>& rows) {
 
 }  // namespace
 
-int px(int pixels) { return MulDiv(pixels, screenDpi(), 96); }
+int screenDpi() {
+  static const int dpi = [] {
+    HDC screen = GetDC(nullptr);
+    const int value = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    if (screen) ReleaseDC(nullptr, screen);
+    return value > 0 ? value : 96;
+  }();
+  return dpi;
+}
+
+void setLayoutDpi(int dpi) { g_layoutDpi = dpi; }
+
+int px(int pixels) { return MulDiv(pixels, g_layoutDpi > 0 ? g_layoutDpi : screenDpi(), 96); }
 
 int unscale(int pixels) { return MulDiv(pixels, 96, px(96)); }
 
@@ -185,6 +189,23 @@ HBRUSH Background::brushFor(HDC dc, HWND control) const {
   MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
   SetBrushOrgEx(dc, -r.left, -r.top, nullptr);
   return brush_;
+}
+
+ScreenRect workArea(HWND window) {
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &info);
+  return {info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
+}
+
+HICON programIcon(bool small) {
+  const auto load = [](int width, int height) {
+    return static_cast<HICON>(
+        LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON, width, height, LR_DEFAULTCOLOR));
+  };
+  static HICON smallIcon = load(GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON));
+  static HICON bigIcon = load(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
+  return small ? smallIcon : bigIcon;
 }
 
 HICON glyphIcon(Glyph glyph) {

@@ -1,19 +1,29 @@
 #pragma once
-// The look both forms share: the scale of the screen, fonts, colours, the
-// gradient panels painted into one background picture, and the glyphs of
-// the OK-kind and close-kind buttons.
+// The look every form shares: the scale of the screen, fonts, colours, the
+// gradient panels painted into one background picture, the glyphs of the
+// OK-kind and close-kind buttons, and the program's icon.
 
 #include <windows.h>
 
 #include <vector>
 
+#include "app/screen_fit.h"
+
 namespace tvi::win {
 
+// The screen's dots per inch, as the system gives them.
+int screenDpi();
+// The dots per inch the layouts are drawn at (app/screen_fit.h): the
+// screen's unless set, once, before the first window.
+void setLayoutDpi(int dpi);
 // Layouts are given in pixels at 96 dots per inch; on a screen set larger
 // they grow with it, so text and places keep their proportions.
 int px(int pixels);
 // Back from the screen's pixels to pixels at 96 dpi.
 int unscale(int pixels);
+
+// The work area of the screen `window` is on (the primary one for none).
+ScreenRect workArea(HWND window);
 
 // Fonts, created once and kept for the life of the program.
 HFONT formFont();      // MS Sans Serif, 8 point (height -11 at 96 dpi)
@@ -63,6 +73,10 @@ class Background {
   HBRUSH brush_ = nullptr;
   int width_ = 0, height_ = 0;
 };
+
+// The program's own icon (resource 1), at a caption's size or at the
+// size the task switcher shows; kept for the program's life.
+HICON programIcon(bool small);
 
 enum class Glyph { Ok, Close };
 // 16 x 16 icons drawn from our own pixel maps; kept for the program's life.

@@ -26,14 +26,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   exe.resize(GetModuleFileNameW(nullptr, exe.data(), static_cast<DWORD>(exe.size())));
   const std::filesystem::path exeFolder = std::filesystem::path(exe).parent_path();
 
+  tvi::win::fitLayoutsToScreen();
   int exitCode = 0;
   {
     tvi::win::TMForm MForm(params, exeFolder);
-    if (MForm.hwnd() == nullptr) {
-      MessageBoxW(nullptr, L"No se ha podido abrir la ventana del programa.", L"TransVelmarItaca",
-                  MB_OK | MB_ICONERROR);
-      return 1;
-    }
+    if (!MForm.opened()) return 1;
     MForm.show();
     MSG message;
     BOOL got;

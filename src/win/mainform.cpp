@@ -1,17 +1,13 @@
 #include "win/mainform.h"
 
-#include <exception>
+#include <commdlg.h>
 
-#include "app/command_line.h"
-#include "app/unexpected_failure.h"
-#include "common/error.h"
-#include "app/velmaran_ini.h"
-#include "export/export_run.h"
-#include "import/import_run.h"
+#include "app/screen_fit.h"
 #include "tables/catalogue.h"
 #include "win/boxes.h"
+#include "win/chooser_form.h"
 #include "win/control_ids.h"
-#include "win/help.h"
+#include "win/kept_sets_form.h"
 #include "win/win_text.h"
 
 namespace tvi::win {
@@ -22,29 +18,30 @@ namespace id = mainform_id;
 
 constexpr int kClientWidth = 632;
 constexpr int kClientHeight = 266;
-// How often host mode checks that Velmaran's window is still there.
-constexpr UINT kHostWatchMilliseconds = 500;
+constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_APPWINDOW;
 
 TMForm* g_hosted = nullptr;
 
-// Marks a run under way for as long as it lasts, whatever path it leaves by.
-class Running {
- public:
-  explicit Running(bool& flag) : flag_(flag) { flag_ = true; }
-  ~Running() { flag_ = false; }
-  Running(const Running&) = delete;
-  Running& operator=(const Running&) = delete;
-
- private:
-  bool& flag_;
-};
-
 }  // namespace
 
+void fitLayoutsToScreen() {
+  RECT frame{0, 0, 0, 0};
+  AdjustWindowRectEx(&frame, kStyle, FALSE, kExStyle);
+  const std::vector<WindowLayout> windows = {
+      {kClientWidth, kClientHeight, frame.right - frame.left, frame.bottom - frame.top},
+      {ChooserForm::kOuterWidth, ChooserForm::kOuterHeight, 0, 0},
+  };
+  setLayoutDpi(layoutDpi(screenDpi(), workArea(nullptr), windows));
+}
+
 TMForm::TMForm(const std::vector<std::string>& params, std::filesystem::path exeFolder)
-    : exeFolder_(std::move(exeFolder)),
-      ui_(state_, [this](HWND owner, int context) { openHelp(owner, exeFolder_, context); }) {
-  FormCreate(params);
+    : presenter_(*this, std::move(exeFolder), resolveTablesFolder()) {
+  opened_ = presenter_.FormCreate(params);
+  if (opened_ && presenter_.state().hostMode()) {
+    g_hosted = this;
+    watch_ = SetTimer(nullptr, 0, kHostWatchMilliseconds, &TMForm::hostWatch);
+  }
 }
 
 TMForm::~TMForm() {
@@ -52,47 +49,23 @@ TMForm::~TMForm() {
   if (g_hosted == this) g_hosted = nullptr;
 }
 
-void TMForm::FormCreate(const std::vector<std::string>& params) {
-  state_.ResultadoTransformacion = 0;
-  state_.tablesFolder = resolveTablesFolder();
-  const CommandLine command = parseCommandLine(params);
-  if (!command.error.empty()) {
-    showErrorBox(nullptr, command.error);
-  } else if (command.host && !IsWindow(reinterpret_cast<HWND>(command.host->handle))) {
-    // Embedded in a window that is not there, the program would run unseen
-    // while Velmaran waits: it opens on its own instead, as for a handle
-    // that does not convert.
-    showErrorBox(nullptr, missingHostMessage(command.host->handle));
-  } else if (command.host) {
-    host_ = reinterpret_cast<HWND>(command.host->handle);
-    panel_ = static_cast<int>(command.host->panel);
-    state_.NumParametros = 2;
-  }
-
+bool TMForm::createWindow(std::uintptr_t host, HostPanel panel) {
+  panel_ = panel;
   const std::wstring caption = L"Exportar e importar datos entre Velmaran e ITACA";
-  if (host_ != nullptr) {
+  if (host != 0) {
     // Inside Velmaran's window: no frame, no caption, at its top left.
-    create(host_, WS_CHILD | WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, caption, kClientWidth, kClientHeight, 0, 0);
-    if (hwnd() == nullptr) {
-      // A window that refuses ours (another user's, a program run as
-      // administrator): the window opens on its own, as for a handle that
-      // names no window.
-      showErrorBox(nullptr, "No se ha podido colocar la ventana dentro de la de Velmaran (" +
-                                handleDigits(reinterpret_cast<std::uintptr_t>(host_)) +
-                                "). El programa se abre como ventana independiente y no comunicará el "
-                                "resultado a Velmaran.");
-      host_ = nullptr;
-      panel_ = 0;
-      state_.NumParametros = 0;
+    create(reinterpret_cast<HWND>(host), WS_CHILD | WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT, caption, kClientWidth,
+           kClientHeight, 0, 0);
+  } else {
+    create(nullptr, kStyle, kExStyle, caption, kClientWidth, kClientHeight, 194, 167);
+    if (HMENU menu = GetSystemMenu(hwnd(), FALSE)) {
+      AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+      AppendMenuW(menu, MF_STRING, id::KeptSetsCommand, L"Copias de las tablas anteriores…");
     }
   }
-  if (host_ == nullptr) {
-    create(nullptr, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, WS_EX_DLGMODALFRAME | WS_EX_APPWINDOW,
-           caption, kClientWidth, kClientHeight, 194, 167);
-  }
+  if (hwnd() == nullptr) return false;
   SetWindowContextHelpId(hwnd(), 1);
-  ui_.setOwner(hwnd());
-  if (host_ != nullptr) watchHost();
+  return true;
 }
 
 void TMForm::build() {
@@ -100,8 +73,8 @@ void TMForm::build() {
   const auto direction = [](const RECT& place) {
     return Panel{place, colour::directionTop, colour::white, colour::directionBottom};
   };
-  const bool left = panel_ != static_cast<int>(HostPanel::Importar);
-  const bool right = panel_ != static_cast<int>(HostPanel::Exportar);
+  const bool left = panel_ != HostPanel::Importar;
+  const bool right = panel_ != HostPanel::Exportar;
   // The panel of the mode word fills the window; the bottom strip, with
   // "&Salir" and the help, stays in front of it.
   std::vector<Panel> panels;
@@ -115,8 +88,8 @@ void TMForm::build() {
   const int rightX = left ? 316 : 0;
   if (left) {
     addLabel(id::Label3, {24, 24, 265, 57}, L"Transformar datos desde ITACA hacia Velmaran ", arialFont(16),
-             colour::black, true, true);
-    addLabel(id::Label9, {6, 73, 113, 13}, L"Recoger Textos en:", boldFormFont(), colour::red, false, false);
+             colour::black, true);
+    addLabel(id::Label9, {6, 73, 113, 13}, L"Recoger Textos en:", boldFormFont(), colour::red, false);
   }
   ComboBoxValCast = addCombo(id::ComboBoxValCast, {168, 68, 133, 21}, boldFormFont(), colour::white, 1);
   SendMessageW(ComboBoxValCast, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"VALENCIÁ"));
@@ -129,10 +102,10 @@ void TMForm::build() {
     addButton(id::BExportar, {96, 120, 89, 25}, L"Aceptar", formFont(), glyphIcon(Glyph::Ok), 3, true);
   if (right) {
     addLabel(id::Label4, {rightX + 8, 24, 305, 57}, L"Transformar datos desde Velmaran hacia ITACA", arialFont(16),
-             colour::black, true, true);
+             colour::black, true);
     addButton(id::BImportar, {rightX + 96, 120, 89, 25}, L"Aceptar", formFont(), glyphIcon(Glyph::Ok), 3, !left);
   }
-  addLabel(id::Label1, {8, 240, 223, 13}, L"TransVelmaranITACA para LX40 V-1.0", boldFormFont(), colour::red, true,
+  addLabel(id::Label1, {8, 240, 223, 13}, L"TransVelmaranITACA para LX40 V-1.0", boldFormFont(), colour::red,
            false);
   addButton(id::Button1, {48, 208, 75, 25}, L"F1 Ayuda", formFont(), nullptr, 1, false);
   addButton(id::BClose, {256, 200, 89, 25}, L"&Salir", formFont(), glyphIcon(Glyph::Close), 3, false);
@@ -142,7 +115,7 @@ void TMForm::build() {
 
 void TMForm::show() {
   ShowWindow(hwnd(), SW_SHOW);
-  if (host_ == nullptr) SetForegroundWindow(hwnd());
+  if (!presenter_.state().hostMode()) SetForegroundWindow(hwnd());
   SetFocus(ComboBoxValCast && IsWindowVisible(ComboBoxValCast) ? ComboBoxValCast
                                                                : GetNextDlgTabItem(hwnd(), nullptr, FALSE));
 }
@@ -152,12 +125,19 @@ bool TMForm::onMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& resu
     case WM_COMMAND:
       if (HIWORD(wParam) == BN_CLICKED) {
         switch (LOWORD(wParam)) {
-          case id::BExportar: BExportarClick(); break;
-          case id::BImportar: BImportarClick(); break;
-          case id::BClose: onClose(); break;
-          case id::Button1: Button1Click(); break;
+          case id::BExportar: presenter_.BExportarClick(language()); break;
+          case id::BImportar: presenter_.BImportarClick(language()); break;
+          case id::BClose: presenter_.BCloseClick(); break;
+          case id::Button1: presenter_.Button1Click(); break;
           default: break;  // Escape does not close the main window
         }
+        result = 0;
+        return true;
+      }
+      break;
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) == id::KeptSetsCommand) {
+        presenter_.keptSetsClick();
         result = 0;
         return true;
       }
@@ -165,7 +145,7 @@ bool TMForm::onMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& resu
     case WM_DESTROY:
       // Velmaran's window going away takes this one along: the program
       // ends, leaving its outcome as closing always does.
-      FormClose();
+      presenter_.windowDestroyed();
       PostQuitMessage(0);
       result = 0;
       return true;
@@ -175,85 +155,61 @@ bool TMForm::onMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& resu
   return Form::onMessage(message, wParam, lParam, result);
 }
 
-void TMForm::onClose() {
-  if (running_) return;
-  FormClose();
-  DestroyWindow(hwnd());
-  PostQuitMessage(0);
-}
+void TMForm::onClose() { presenter_.BCloseClick(); }
 
-void TMForm::FormClose() {
-  if (closed_) return;
-  closed_ = true;
-  if (!state_.hostMode()) return;
-  try {
-    writeOutcome(exeFolder_, state_.ResultadoTransformacion);
-  } catch (const std::exception& e) {
-    // Velmaran reads no flag then; the person must know, and the window
-    // closes all the same.
-    showErrorBox(IsWindow(host_) ? hwnd() : nullptr, e.what());
-  }
-}
-
-void TMForm::watchHost() {
-  g_hosted = this;
-  watch_ = SetTimer(nullptr, 0, kHostWatchMilliseconds, &TMForm::hostWatch);
+void TMForm::closeWindow() {
+  // A window already gone, with Velmaran's, has no destruction to come.
+  if (IsWindow(hwnd())) DestroyWindow(hwnd());
+  else PostQuitMessage(0);
 }
 
 void CALLBACK TMForm::hostWatch(HWND, UINT, UINT_PTR, DWORD) {
-  TMForm* form = g_hosted;
-  if (form == nullptr || form->closed_ || form->running_) return;
-  // Velmaran may end without our window being told: its window, or ours
-  // with it, is simply gone.
-  if (!IsWindow(form->host_) || !IsWindow(form->hwnd())) {
-    form->FormClose();
-    if (IsWindow(form->hwnd())) DestroyWindow(form->hwnd());
-    PostQuitMessage(0);
-  }
+  if (g_hosted != nullptr) g_hosted->presenter_.hostWatch();
 }
 
-void TMForm::BExportarClick() { runConversion<ImportRun>("import"); }
+bool TMForm::windowExists(std::uintptr_t handle) { return IsWindow(reinterpret_cast<HWND>(handle)) != FALSE; }
 
-void TMForm::BImportarClick() { runConversion<ExportRun>("export"); }
+std::uintptr_t TMForm::windowHandle() { return reinterpret_cast<std::uintptr_t>(hwnd()); }
 
-template <class Run>
-void TMForm::runConversion(const char* name) {
-  if (running_ || closed_) return;
-  bool ended = false;
-  {
-    Running running(running_);
-    state_.language = narrow(windowText(ComboBoxValCast));
-    report_.clear();
-    ui_.setReport(&report_, name);
-    std::string failure;
-    try {
-      Run run(state_, ui_, report_);
-      run.run();
-      ended = true;
-    } catch (const Error& e) {
-      failure = e.what();
-    } catch (const std::exception&) {
-      // The runs turn these into their own message; should one slip by, no
-      // English library text reaches the person.
-      try {
-        throwUnexpectedFailure(std::string(name) == "import" ? "importar el archivo" : "exportar el horario del archivo",
-                               state_.FFicheroXML, {});
-      } catch (const Error& e) {
-        failure = e.what();
-      }
-    }
-    ui_.restoreCursor();
-    ui_.setReport(nullptr);
-    showState();
-    if (!ended) ui_.showError(failure);
-  }
-  if (ended && state_.hostMode()) onClose();
+std::string TMForm::language() const { return narrow(windowText(ComboBoxValCast)); }
+
+void TMForm::showLanguage(const std::string& text) { SetWindowTextW(ComboBoxValCast, wide(text).c_str()); }
+
+std::optional<std::filesystem::path> TMForm::openXmlFile(const std::filesystem::path& folder) {
+  // Room for the longest path Windows can hand back.
+  std::wstring buffer(32768, L'\0');
+  const std::wstring start = folder.native();
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof(ofn);
+  ofn.hwndOwner = dialogOwner(hwnd());
+  ofn.lpstrFilter = L"*.xml\0*.xml\0";
+  ofn.nFilterIndex = 1;
+  ofn.lpstrFile = buffer.data();
+  ofn.nMaxFile = static_cast<DWORD>(buffer.size());
+  ofn.lpstrInitialDir = start.empty() ? nullptr : start.c_str();
+  ofn.lpstrTitle = L"Archivo XML";
+  ofn.lpstrDefExt = L"xml";
+  // A name that does not exist is handed to the run, which says so; the
+  // program's working folder stays where it was.
+  ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_ENABLESIZING;
+  // The dialog takes input from its owner itself, and gives it back before
+  // it goes, so the window is active again when it closes.
+  if (!GetOpenFileNameW(&ofn)) return std::nullopt;
+  return std::filesystem::path(buffer.c_str());
 }
 
-void TMForm::showState() { SetWindowTextW(ComboBoxValCast, wide(state_.language).c_str()); }
+void TMForm::showChooser(ChooserPresenter& chooser) {
+  ChooserForm dialog(hwnd(), chooser);
+  dialog.runModal();
+}
 
-void TMForm::Button1Click() { openHelp(hwnd(), exeFolder_, 0); }
+void TMForm::showFinished(const std::string& text, RunDetails& details) { showPlainMessage(hwnd(), text, &details); }
 
-void TMForm::helpKey(HWND focus) { openHelp(hwnd(), exeFolder_, helpContextOf(focus)); }
+void TMForm::showKeptSets(KeptSetsPresenter& sets) {
+  KeptSetsForm dialog(hwnd(), sets, presenter_.state().tablesFolder);
+  dialog.runModal();
+}
+
+void TMForm::helpKey(HWND focus) { presenter_.helpKey(helpContextOf(focus)); }
 
 }  // namespace tvi::win

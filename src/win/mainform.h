@@ -1,14 +1,10 @@
 #pragma once
 // The main window MForm (class TMForm): the two directions side by side,
 // the language of the texts, help, and the hand-off to Velmaran when it
-// starts the program inside one of its windows.
-//
-// The window holds no conversion logic: each button hands the window's
-// state to the core run of its direction, whose questions and messages come
-// back through WinInteraction. A run that fails shows its message in the
-// error box and leaves the window as it was, usable. In host mode every run
-// that ends closes the window, and closing writes the outcome flag to
-// Velmaran.ini beside the executable; so does the end of Velmaran's window.
+// starts the program inside one of its windows. It draws and forwards:
+// every decision, from the mode to the closing, is MainPresenter's
+// (app/main_presenter.h). What Windows must do itself is here: the file
+// dialog, the message loop's end, the timer that watches Velmaran's window.
 
 #include <windows.h>
 
@@ -16,28 +12,38 @@
 #include <string>
 #include <vector>
 
-#include "app/window_state.h"
-#include "common/report.h"
+#include "app/main_presenter.h"
 #include "win/form.h"
-#include "win/win_interaction.h"
 
 namespace tvi::win {
 
-class TMForm : public Form {
+// The scale the layouts are drawn at, from the screen's and the room in its
+// work area (app/screen_fit.h); called once, before the first window.
+void fitLayoutsToScreen();
+
+class TMForm : public Form, public MainView {
  public:
   // `params`: the command line without the program's name (UTF-8).
   // Velmaran.ini and the help files are looked for in `exeFolder`.
   TMForm(const std::vector<std::string>& params, std::filesystem::path exeFolder);
   ~TMForm() override;
 
+  // False when no window could be opened.
+  bool opened() const { return opened_; }
   void show();
-  // True once the window has closed: the program ends.
-  bool closed() const { return closed_; }
 
-  void BExportarClick();
-  void BImportarClick();
-  void Button1Click();
   void helpKey(HWND focus) override;
+
+  // MainView
+  bool windowExists(std::uintptr_t handle) override;
+  bool createWindow(std::uintptr_t host, HostPanel panel) override;
+  std::uintptr_t windowHandle() override;
+  void showLanguage(const std::string& text) override;
+  std::optional<std::filesystem::path> openXmlFile(const std::filesystem::path& folder) override;
+  void showChooser(ChooserPresenter& chooser) override;
+  void showFinished(const std::string& text, RunDetails& details) override;
+  void showKeptSets(KeptSetsPresenter& sets) override;
+  void closeWindow() override;
 
  protected:
   void build() override;
@@ -45,22 +51,12 @@ class TMForm : public Form {
   void onClose() override;
 
  private:
-  void FormCreate(const std::vector<std::string>& params);
-  void FormClose();
-  template <class Run>
-  void runConversion(const char* name);
-  void showState();
-  void watchHost();
+  std::string language() const;
   static void CALLBACK hostWatch(HWND, UINT, UINT_PTR, DWORD);
 
-  std::filesystem::path exeFolder_;
-  WindowState state_;
-  Report report_;
-  WinInteraction ui_;
-  HWND host_ = nullptr;
-  int panel_ = 0;  // HostPanel of the hand-off
-  bool running_ = false;
-  bool closed_ = false;
+  MainPresenter presenter_;
+  HostPanel panel_ = HostPanel::Both;
+  bool opened_ = false;
   UINT_PTR watch_ = 0;
 
   HWND ComboBoxValCast = nullptr;
