@@ -82,6 +82,10 @@ TEST(UnexpectedFailures, BecomeSpanishMessagesNamingTheFileAndTheImportChangesNo
        },
        "No se ha podido importar el archivo " + file + ": permiso denegado («/tablas/X.DBF»).",
        "No se ha podido exportar el horario del archivo " + file + ": permiso denegado («/tablas/X.DBF»)."},
+      // A reason the system gives no Spanish words for: its number.
+      {"sin_palabras", [] { throw std::system_error(std::error_code(4242, std::generic_category()), "x"); },
+       "No se ha podido importar el archivo " + file + ": error del sistema 4242.",
+       "No se ha podido exportar el horario del archivo " + file + ": error del sistema 4242."},
       {"otra", [] { throw std::length_error("vector::reserve"); },
        "No se ha podido importar el archivo " + file + " por un fallo inesperado del programa.",
        "No se ha podido exportar el horario del archivo " + file + " por un fallo inesperado"},
