@@ -1,7 +1,7 @@
 #pragma once
 // The template chooser's logic, without any widget: what the dialog
-// "Plantillas Horarias" shows and hands back. The Qt dialog and the command
-// line both drive this model.
+// "Plantillas Horarias" shows and hands back. The window (through
+// app/chooser_presenter.h) and the command line both drive this model.
 //
 // Two modes, told apart as the dialog's Tag tells them (0 and 2). The
 // import's, for a file with several templates. The export's, which
