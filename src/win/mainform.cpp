@@ -122,6 +122,12 @@ void TMForm::show() {
 
 bool TMForm::onMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   switch (message) {
+    case WM_INITDIALOG:
+      // No control takes the keyboard while the window is hidden: that
+      // would make it the active window unseen, and showing it would then
+      // leave its caption drawn inactive. show() places the keyboard.
+      result = FALSE;
+      return true;
     case WM_COMMAND:
       if (HIWORD(wParam) == BN_CLICKED) {
         switch (LOWORD(wParam)) {

@@ -10,11 +10,19 @@
 //   velmaran_standin host EXE MODE CASE [XML]     CASE: close, missing,
 //                                            finished, vanish
 //   velmaran_standin bad-handle EXE | gone-handle EXE | help EXE | help-file EXE
+//   velmaran_standin undo EXE XML TABLES [DOCS]   undo an import from its
+//                                            details and from the menu
+//   velmaran_standin dpi EXE XML             every window inside the work
+//                                            area at the screen's scale
 #include <windows.h>
+#include <shellapi.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,6 +34,7 @@ using namespace standin;
 namespace mid = tvi::win::mainform_id;
 namespace cid = tvi::win::chooser_id;
 namespace bid = tvi::win::box_id;
+namespace kid = tvi::win::kept_sets_id;
 
 namespace {
 
@@ -72,13 +81,8 @@ int iniValue(const std::wstring& exe) {
   return static_cast<int>(GetPrivateProfileIntW(L"Transformadores", L"Transformado", 99, ini.c_str()));
 }
 
-// The window, frame included, as a PNG.
-void snap(HWND window, const std::wstring& file) {
-  // As a person sees it: the window in front, its caption active.
-  SetForegroundWindow(window);
-  pumpFor(300);
-  RECT r;
-  GetWindowRect(window, &r);
+// What the screen shows in `r`, as RGB triples, row by row.
+std::vector<std::uint8_t> capture(const RECT& r) {
   const int w = r.right - r.left, h = r.bottom - r.top;
   HDC screen = GetDC(nullptr);
   HDC memory = CreateCompatibleDC(screen);
@@ -103,7 +107,108 @@ void snap(HWND window, const std::wstring& file) {
   DeleteObject(bitmap);
   DeleteDC(memory);
   ReleaseDC(nullptr, screen);
-  check(writePng(file, w, h, rgb), "captura " + utf8(std::filesystem::path(file).filename().wstring()));
+  return rgb;
+}
+
+// The window, frame included, as a PNG.
+void snap(HWND window, const std::wstring& file) {
+  // As a person sees it: the window in front, its caption active.
+  SetForegroundWindow(window);
+  pumpFor(300);
+  RECT r;
+  GetWindowRect(window, &r);
+  check(writePng(file, r.right - r.left, r.bottom - r.top, capture(r)),
+        "captura " + utf8(std::filesystem::path(file).filename().wstring()));
+}
+
+// The colour shown at a point of a window's client area.
+COLORREF pixelAt(HWND window, int x, int y) {
+  POINT p{x, y};
+  ClientToScreen(window, &p);
+  HDC screen = GetDC(nullptr);
+  const COLORREF c = GetPixel(screen, p.x, p.y);
+  ReleaseDC(nullptr, screen);
+  return c;
+}
+
+// A label shows the gradient behind it: a point of its own at height `y`,
+// where it has no text, has the colour of a point outside it, at
+// `outsideX`, at the same height.
+void expectTransparent(HWND window, int id, const char* name, int outsideX, int y) {
+  RECT r;
+  GetWindowRect(GetDlgItem(window, id), &r);
+  MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+  const COLORREF inside = pixelAt(window, r.right - 3, y), outside = pixelAt(window, outsideX, y);
+  char what[160];
+  std::snprintf(what, sizeof what, "%s transparente sobre el degradado (%06lX dentro, %06lX fuera)", name,
+                static_cast<unsigned long>(inside), static_cast<unsigned long>(outside));
+  check(inside == outside, what);
+}
+
+// The window's caption is drawn as an active one: towards its right end,
+// where no text is, it has the colour of an active caption's gradient.
+bool captionLooksActive(HWND window) {
+  RECT r;
+  GetWindowRect(window, &r);
+  const int x = r.right - 60, y = r.top + GetSystemMetrics(SM_CYFIXEDFRAME) + 3;
+  RECT spot{x, y, x + 1, y + 1};
+  const std::vector<std::uint8_t> rgb = capture(spot);
+  const auto distance = [&rgb](COLORREF c) {
+    return std::abs(rgb[0] - GetRValue(c)) + std::abs(rgb[1] - GetGValue(c)) + std::abs(rgb[2] - GetBValue(c));
+  };
+  return distance(GetSysColor(COLOR_GRADIENTACTIVECAPTION)) < distance(GetSysColor(COLOR_GRADIENTINACTIVECAPTION));
+}
+
+// The window shows the program's icon at the left of its caption: the
+// yellow and the green of its timetable's cells are there. (Wine answers
+// WM_GETICON from another process with nothing: the screen is asked.)
+void expectIcon(HWND window, const char* name) {
+  RECT r;
+  GetWindowRect(window, &r);
+  r.right = r.left + 28;
+  r.bottom = r.top + 28;
+  const std::vector<std::uint8_t> rgb = capture(r);
+  const auto like = [](const std::uint8_t* p, std::uint32_t c) {
+    const auto close = [](int a, int b) { return a - b <= 8 && b - a <= 8; };
+    return close(p[0], c >> 16 & 0xFF) && close(p[1], c >> 8 & 0xFF) && close(p[2], c & 0xFF);
+  };
+  int yellow = 0, green = 0;
+  for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
+    yellow += like(&rgb[i], 0xF9D37D);
+    green += like(&rgb[i], 0x8FD17A);
+  }
+  check(yellow > 0 && green > 0, std::string(name) + " lleva el icono del programa");
+}
+
+// A window wholly inside the screen's work area.
+void expectInsideWorkArea(HWND window, const char* name) {
+  RECT work, r;
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  GetWindowRect(window, &r);
+  char what[200];
+  std::snprintf(what, sizeof what, "%s dentro del área de trabajo (%ld,%ld-%ld,%ld en %ld,%ld-%ld,%ld)", name, r.left,
+                r.top, r.right, r.bottom, work.left, work.top, work.right, work.bottom);
+  check(r.left >= work.left && r.top >= work.top && r.right <= work.right && r.bottom <= work.bottom, what);
+}
+
+// The bytes of a file; empty when it cannot be read.
+std::string fileBytes(const std::filesystem::path& file) {
+  std::string bytes;
+  if (FILE* f = _wfopen(file.c_str(), L"rb")) {
+    char buffer[65536];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
+    std::fclose(f);
+  }
+  return bytes;
+}
+
+// The seven tables an import writes, by name, with their bytes.
+using Tables = std::map<std::wstring, std::string>;
+Tables readTables(const std::filesystem::path& folder) {
+  Tables t;
+  for (const wchar_t* name : {L"ASIGNOMT", L"PROFT", L"AULAT", L"CURSOST", L"GRUPOST", L"ASIGT", L"DIASHORAST"})
+    t[name] = fileBytes(folder / (std::wstring(name) + L".DBF"));
+  return t;
 }
 
 // Where a control sits in its window's client area.
@@ -190,7 +295,11 @@ void importRun(DWORD pid, HWND main, const std::wstring& xml, const std::wstring
     check(textOf(GetDlgItem(chooser, cid::LabelTurno)) == L"M", "y «1» de nuevo");
   }
   check(SendMessageW(GetDlgItem(chooser, cid::ListBox1), LB_GETCOUNT, 0, 0) > 0, "el selector lista sus horas");
-  if (!shots.empty()) snap(chooser, shots + L"\\win_plantillas_horarias.png");
+  if (!shots.empty()) {
+    snap(chooser, shots + L"\\win_plantillas_horarias.png");
+    expectIcon(chooser, "el selector");
+    expectTransparent(chooser, cid::Label2, "Label2", 42, 204);
+  }
   // Escape leaves nothing unconfirmed; Enter in the code box is "Continuar".
   HWND field = FindWindowExW(GetDlgItem(chooser, cid::ComboBoxPlantilla), nullptr, L"Edit", nullptr);
   focusControl(chooser, field);
@@ -290,6 +399,42 @@ void importRun(DWORD pid, HWND main, const std::wstring& xml, const std::wstring
   waitGone(done);
 }
 
+// Answers an import's questions as the command line does by default (the
+// first "&No", the second "&Si") and returns the box that ends the run.
+HWND answerUntilTheEnd(DWORD pid) {
+  bool first = true;
+  for (int i = 0; i < 4000; ++i) {
+    if (HWND question = findWindow(pid, kConfirm)) {
+      pumpFor(100);
+      press(question, first ? bid::No : bid::Si);
+      first = false;
+      waitGone(question);
+      continue;
+    }
+    if (HWND done = findWindow(pid, kApp)) {
+      pumpFor(100);
+      return done;
+    }
+    pumpFor(25);
+  }
+  check(false, "la importación termina");
+  return nullptr;
+}
+
+// An import of template `code` from the press of its button to the box that
+// ends it, left open; `xml` empty cancels the file dialog (the last file
+// goes on).
+HWND importTemplate(DWORD pid, HWND main, const std::wstring& xml, const wchar_t* code) {
+  press(main, mid::BExportar);
+  answerFileDialog(pid, xml);
+  HWND chooser = waitWindow(pid, kChooser);
+  if (chooser == nullptr) return nullptr;
+  SendMessageW(GetDlgItem(chooser, cid::ComboBoxPlantilla), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(code));
+  press(chooser, cid::BitBtnContinuar);
+  waitGone(chooser);
+  return answerUntilTheEnd(pid);
+}
+
 // The Velmaran-to-ITACA run, starting from the file the window kept; the
 // chooser left with "Continuar" or with its close box.
 void exportRun(DWORD pid, HWND main, const std::wstring& xml, bool expectFinished, bool closeBox = false) {
@@ -314,6 +459,12 @@ int shot(const std::wstring& exe, const std::wstring& docs, const std::wstring& 
   Program p = start(exe, L"");
   HWND main = waitWindow(p.pid(), kMainTitle);
   if (main == nullptr) return 1;
+  // As it opens: active, the keyboard in the language's box.
+  check(GetForegroundWindow() == main && captionLooksActive(main), "la ventana principal se abre activa");
+  check(focusOf(main) == FindWindowExW(GetDlgItem(main, mid::ComboBoxValCast), nullptr, L"Edit", nullptr),
+        "con el teclado en el idioma");
+  expectIcon(main, "la ventana principal");
+  check(ExtractIconExW(exe.c_str(), -1, nullptr, nullptr, 0) >= 1, "el ejecutable tiene su icono");
   RECT client;
   GetClientRect(main, &client);
   check(client.right == 632 && client.bottom == 266, "área de cliente 632 x 266");
@@ -342,6 +493,7 @@ int shot(const std::wstring& exe, const std::wstring& docs, const std::wstring& 
   check(SendMessageW(GetDlgItem(main, mid::ComboBoxValCast), CB_GETCOUNT, 0, 0) == 2, "el idioma ofrece dos textos");
   check(textOf(GetDlgItem(main, mid::BClose)) == L"&Salir", "«&Salir»");
   snap(main, docs + L"\\win_ventana_principal.png");
+  expectTransparent(main, mid::Label3, "Label3", 20, 65);
 
   // The keyboard of a dialog: Tab from the language through the buttons.
   focusControl(main, FindWindowExW(GetDlgItem(main, mid::ComboBoxValCast), nullptr, L"Edit", nullptr));
@@ -501,6 +653,25 @@ int host(const std::wstring& exe, const std::wstring& mode, const std::wstring& 
     importRun(p.pid(), main, xml, L"", nullptr);
   } else if (scenario == L"vanish") {
     DestroyWindow(velmaran);
+  } else if (scenario == L"readonly") {
+    // A Velmaran.ini that cannot be written: no run starts, so that
+    // nothing changes that Velmaran would never learn of.
+    expected = 5;
+    const auto ini = iniBeside(exe);
+    if (FILE* f = _wfopen(ini.c_str(), L"wb")) {
+      std::fputs("[Transformadores]\r\nTransformado=5\r\n", f);
+      std::fclose(f);
+    }
+    SetFileAttributesW(ini.c_str(), FILE_ATTRIBUTE_READONLY);
+    press(main, exportar ? mid::BExportar : mid::BImportar);
+    const std::wstring said = answerBox(p.pid(), kApp, bid::Aceptar);
+    check(said.find(L"Velmaran.ini") != std::wstring::npos && said.find(L"No se ha empezado el proceso") != std::wstring::npos,
+          "el aviso nombra Velmaran.ini antes de empezar (" + utf8(said.substr(0, 60)) + "…)");
+    pumpFor(500);
+    check(findWindow(p.pid(), L"Archivo XML") == nullptr && IsWindowVisible(main), "sin diálogo de archivo; la ventana sigue");
+    press(main, mid::BClose);
+    check(answerBox(p.pid(), kApp, bid::Aceptar).find(L"Velmaran.ini") != std::wstring::npos,
+          "al cerrar, el mismo archivo");
   }
   check(waitExit(p), "el programa termina");
   const int flag = iniValue(exe);
@@ -603,9 +774,149 @@ int helpFile(const std::wstring& exe) {
   return 0;
 }
 
+// Undoing an import, from its details and from the window's menu: the
+// question, the refusals with a table in use and for a damaged set, and
+// the tables byte for byte as they were.
+int undo(const std::wstring& exe, const std::wstring& xml, const std::filesystem::path& tables,
+         const std::wstring& shots) {
+  Program p = start(exe, L"");
+  HWND main = waitWindow(p.pid(), kMainTitle);
+  if (main == nullptr) return 1;
+  HWND done = importTemplate(p.pid(), main, xml, L"1");
+  if (done == nullptr) return 1;
+  check(textOf(GetDlgItem(done, bid::Text)) == L"Proceso finalizado", "primera importación (plantilla 1)");
+  press(done, bid::Aceptar);
+  waitGone(done);
+  const Tables first = readTables(tables);
+
+  done = importTemplate(p.pid(), main, L"", L"2");
+  if (done == nullptr) return 1;
+  const Tables second = readTables(tables);
+  check(second != first, "la segunda importación (plantilla 2) cambia las tablas");
+  press(done, bid::Details);
+  HWND details = waitWindow(p.pid(), L"Detalles del proceso");
+  if (details == nullptr) return 1;
+  HWND back = GetDlgItem(details, bid::VolverTablas);
+  check(back != nullptr && textOf(back) == L"Volver a las tablas anteriores…",
+        "los detalles ofrecen «Volver a las tablas anteriores…»");
+  expectIcon(details, "los detalles");
+  if (!shots.empty()) snap(details, shots + L"\\win_detalles_proceso.png");
+
+  // Velmaran holding a table: nothing changes, and the button stays.
+  HANDLE held = CreateFileW((tables / L"ASIGT.DBF").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  press(details, bid::VolverTablas);
+  const std::wstring question = answerBox(p.pid(), kConfirm, bid::Si);
+  check(question.rfind(L"¿Volver a las tablas que había antes de esta importación?\r\n", 0) == 0 &&
+            question.find(L"las de «centro_ejemplo.xml», plantilla 1 (importadas el ") != std::wstring::npos &&
+            question.find(L"antes de importar «centro_ejemplo.xml», plantilla 2") != std::wstring::npos,
+        "la pregunta nombra la copia: lo que tiene y antes de qué se guardó");
+  const std::wstring refused = answerBox(p.pid(), kApp, bid::Aceptar);
+  check(refused.find(L"No se ha restaurado la copia ") == 0 &&
+            refused.find(L"La tabla ASIGT está en uso por otro programa") != std::wstring::npos,
+        "con una tabla en uso, las palabras de la línea de órdenes");
+  CloseHandle(held);
+  check(readTables(tables) == second && IsWindowEnabled(back), "y nada ha cambiado");
+
+  press(details, bid::VolverTablas);
+  answerBox(p.pid(), kConfirm, bid::Si);
+  const std::wstring told = answerBox(p.pid(), kApp, bid::Aceptar);
+  check(told.rfind(L"Restauradas en «", 0) == 0 &&
+            told.find(L"también esta restauración se puede deshacer") != std::wstring::npos,
+        "la caja dice qué ha vuelto y que se puede deshacer");
+  check(readTables(tables) == first, "las tablas, byte a byte como tras la primera importación");
+  for (int i = 0; i < 80 && IsWindowEnabled(back); ++i) pumpFor(25);
+  check(!IsWindowEnabled(back), "el botón ya no se ofrece");
+  key(details, VK_ESCAPE);
+  check(waitGone(details), "Escape cierra los detalles");
+  press(done, bid::Aceptar);
+  waitGone(done);
+
+  // The menu's list: two sets, the older one damaged.
+  std::vector<std::filesystem::path> sets;
+  for (const auto& entry : std::filesystem::directory_iterator(tables / L"TransVelmarItaca" / L"anteriores"))
+    sets.push_back(entry.path());
+  std::sort(sets.begin(), sets.end());
+  check(sets.size() == 2, "dos copias guardadas");
+  if (sets.size() != 2) return 1;
+  if (FILE* f = _wfopen((sets[0] / L"ASIGT.DBF").c_str(), L"wb")) std::fclose(f);
+  PostMessageW(main, WM_SYSCOMMAND, mid::KeptSetsCommand, 0);
+  HWND copies = waitWindow(p.pid(), L"Copias de las tablas anteriores");
+  if (copies == nullptr) return 1;
+  HWND list = GetDlgItem(copies, kid::List);
+  const auto row = [list](int i) {
+    std::wstring text(static_cast<std::size_t>(SendMessageW(list, LB_GETTEXTLEN, i, 0)) + 1, L'\0');
+    SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text.data()));
+    text.resize(text.size() - 1);
+    return text;
+  };
+  check(SendMessageW(list, LB_GETCOUNT, 0, 0) == 2 && row(0).find(L"DAÑADA") == std::wstring::npos &&
+            row(1).find(L"[DAÑADA: ") != std::wstring::npos,
+        "la lista, la más reciente primero, con la dañada marcada");
+  check(SendMessageW(list, LB_GETCURSEL, 0, 0) == 0, "elegida la más reciente");
+  expectIcon(copies, "la lista de copias");
+  if (!shots.empty()) snap(copies, shots + L"\\win_copias_anteriores.png");
+  SendMessageW(list, LB_SETCURSEL, 1, 0);
+  SendMessageW(copies, WM_COMMAND, MAKEWPARAM(kid::List, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+  pumpFor(100);
+  check(SendMessageW(list, LB_GETCURSEL, 0, 0) == 0, "una copia dañada no se puede elegir");
+
+  // Enter restores the chosen one: the second import's tables.
+  focusControl(copies, list);
+  key(copies, VK_RETURN);
+  check(answerBox(p.pid(), kConfirm, bid::Si).rfind(L"¿Volver a las tablas de la copia ", 0) == 0,
+        "Intro pregunta por la copia elegida");
+  check(answerBox(p.pid(), kApp, bid::Aceptar).rfind(L"Restauradas en «", 0) == 0, "y la restaura");
+  check(readTables(tables) == second, "las tablas, byte a byte como tras la segunda importación");
+  check(SendMessageW(list, LB_GETCOUNT, 0, 0) == 3, "la lista muestra la copia que ha guardado la restauración");
+  key(copies, VK_ESCAPE);
+  check(waitGone(copies), "Escape cierra la lista");
+  press(main, mid::BClose);
+  check(waitExit(p), "«&Salir» termina el programa");
+  return 0;
+}
+
+// Every window inside the work area at the screen's scale (Wine's
+// LogPixels): the main window, the chooser with "Continuar", the box that
+// ends the run and its details.
+int dpi(const std::wstring& exe, const std::wstring& xml) {
+  HDC screen = GetDC(nullptr);
+  std::printf("     %d ppp\n", GetDeviceCaps(screen, LOGPIXELSY));
+  ReleaseDC(nullptr, screen);
+  Program p = start(exe, L"");
+  HWND main = waitWindow(p.pid(), kMainTitle);
+  if (main == nullptr) return 1;
+  expectInsideWorkArea(main, "la ventana principal");
+  RECT client;
+  GetClientRect(main, &client);
+  check(client.right > 632, "la ventana crece con la escala (" + std::to_string(client.right) + " de ancho)");
+  press(main, mid::BExportar);
+  answerFileDialog(p.pid(), xml);
+  HWND chooser = waitWindow(p.pid(), kChooser);
+  if (chooser == nullptr) return 1;
+  expectInsideWorkArea(chooser, "el selector");
+  expectInsideWorkArea(GetDlgItem(chooser, cid::BitBtnContinuar), "«Continuar»");
+  press(chooser, cid::BitBtnContinuar);
+  HWND done = answerUntilTheEnd(p.pid());
+  if (done == nullptr) return 1;
+  expectInsideWorkArea(done, "«Proceso finalizado»");
+  press(done, bid::Details);
+  if (HWND details = waitWindow(p.pid(), L"Detalles del proceso")) {
+    expectInsideWorkArea(details, "los detalles");
+    key(details, VK_ESCAPE);
+    waitGone(details);
+  }
+  press(done, bid::Aceptar);
+  waitGone(done);
+  press(main, mid::BClose);
+  check(waitExit(p), "«&Salir» termina el programa");
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  // Places in the screen's own pixels, whatever its scale.
+  SetProcessDPIAware();
   const std::vector<std::wstring> a(argv + 1, argv + argc);
   const auto arg = [&a](std::size_t i) { return i < a.size() ? a[i] : std::wstring(); };
   if (arg(0) == L"shot" && a.size() >= 4) shot(arg(1), arg(2), arg(3));
@@ -615,8 +926,10 @@ int wmain(int argc, wchar_t** argv) {
   else if (arg(0) == L"help" && a.size() >= 2) help(arg(1));
   else if (arg(0) == L"help-file" && a.size() >= 2) helpFile(arg(1));
   else if (arg(0) == L"gone-handle" && a.size() >= 2) badHandle(arg(1), true);
+  else if (arg(0) == L"undo" && a.size() >= 4) undo(arg(1), arg(2), arg(3), arg(4));
+  else if (arg(0) == L"dpi" && a.size() >= 3) dpi(arg(1), arg(2));
   else {
-    std::fprintf(stderr, "uso: velmaran_standin shot|stand-alone|host|bad-handle|gone-handle ...\n");
+    std::fprintf(stderr, "uso: velmaran_standin shot|stand-alone|host|bad-handle|gone-handle|help|help-file|undo|dpi ...\n");
     return 100;
   }
   std::printf("%s: %d fallos\n", utf8(arg(0)).c_str(), g_failures);

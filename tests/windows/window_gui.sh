@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The window TransVelmarItaca.exe under Wine, on an X server of its own:
 # Velmaran's stand-in starts it on its own and inside a window, drives both
-# runs, the questions, a failure and host mode, and checks Velmaran.ini;
-# the tables and the document the window writes must equal the command
-# line's but the dates. Screenshots go to $TVI_WIN_BUILD_DIR/window-shots
+# runs, the questions, a failure, host mode and the undo of an import, and
+# checks Velmaran.ini; the tables and the document the window writes must
+# equal the command line's but the dates; at 150 % and 200 % every window
+# stays on the screen. Screenshots go to $TVI_WIN_BUILD_DIR/window-shots
 # (scripts/windows-gui-test --docs copies them into docs/).
 #   TVI_SOURCE_DIR=... TVI_WIN_BUILD_DIR=... bash tests/windows/window_gui.sh
 set -euo pipefail
@@ -124,11 +125,36 @@ run host-exportar-finished host "$(program h5)" exportar finished "$(win "$work/
 run host-importar-vanish host "$(program h6)" importar vanish
 run bad-handle bad-handle "$(program h7)"
 run gone-handle gone-handle "$(program h8)"
+run host-exportar-readonly host "$(program h11)" exportar readonly
 run help-missing help "$(program h9)"
 exe=$(program h10)
 : >"$work/h10/ITACA.chm"
 cp "$bin/fake_help/hhctrl.ocx" "$work/h10/"
 WINEDLLOVERRIDES="$WINEDLLOVERRIDES;hhctrl.ocx=n" run help-file help-file "$exe"
 [ -s "$bin/guia.html" ] && echo "  guia.html junto al programa" || { echo "  falta guia.html junto al programa"; failed=1; }
+
+# --- Undo an import from the window: from its details, then from the
+# window's menu; pictures of both dialogs.
+mkdir -p "$work/undo/QTEMP"
+cp "$sample" "$work/undo/"
+TRANSVELMAR_TABLES=$(win "$work/undo/QTEMP") \
+  run undo undo "$(program undo)" "$(win "$work/undo/centro_ejemplo.xml")" "$(win "$work/undo/QTEMP")" \
+  "$(win "$build/window-shots")"
+
+# --- The screen scaled to 150 % and 200 % (Wine's LogPixels, read when its
+# server starts) on the same 1024 x 768 screen, then back to 100 %.
+scale() {
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f </dev/null >/dev/null 2>&1
+  wineserver -k </dev/null >/dev/null 2>&1 || true
+  wineserver -w </dev/null >/dev/null 2>&1 || true
+}
+for dpi in 144 192; do
+  mkdir -p "$work/dpi$dpi/QTEMP"
+  cp "$sample" "$work/dpi$dpi/"
+  scale $dpi
+  TRANSVELMAR_TABLES=$(win "$work/dpi$dpi/QTEMP") \
+    run "scale-$((dpi * 100 / 96))%" dpi "$(program dpi$dpi)" "$(win "$work/dpi$dpi/centro_ejemplo.xml")"
+done
+scale 96
 
 exit $failed
