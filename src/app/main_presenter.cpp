@@ -40,11 +40,6 @@ class MainPresenter::RunInteraction : public Interaction {
     keptSet_.reset();
   }
 
-  // Takes back every busy cursor the run left set, whatever path it took.
-  void restoreCursor() {
-    while (busyDepth_ > 0) setBusy(false);
-  }
-
   std::optional<fs::path> openXmlFile() override {
     const fs::path& last = p_.state_.FFicheroXML;
     return p_.view_.openXmlFile(last.empty() ? fs::path() : last.parent_path());
@@ -73,15 +68,8 @@ class MainPresenter::RunInteraction : public Interaction {
     p_.view_.showFinished(message.text, details);
   }
 
-  void setBusy(bool busy) override {
-    if (busy) {
-      ++busyDepth_;
-      p_.view_.setBusy(true);
-    } else if (busyDepth_ > 0) {
-      --busyDepth_;
-      p_.view_.setBusy(false);
-    }
-  }
+  // The runs take back every busy cursor they set, on every path.
+  void setBusy(bool busy) override { p_.view_.setBusy(busy); }
 
   void tablesReplaced(const std::optional<fs::path>& keptSet) override { keptSet_ = keptSet; }
 
@@ -89,7 +77,6 @@ class MainPresenter::RunInteraction : public Interaction {
   MainPresenter& p_;
   std::string run_;
   std::optional<fs::path> keptSet_;
-  int busyDepth_ = 0;
 };
 
 MainPresenter::MainPresenter(MainView& view, fs::path exeFolder, fs::path tablesFolder)
@@ -104,9 +91,10 @@ bool MainPresenter::FormCreate(const std::vector<std::string>& params) {
   const CommandLine command = parseCommandLine(params);
   if (!command.error.empty()) {
     view_.showError(command.error);
-  } else if (command.host && (command.host->handle == 0 || !view_.windowExists(command.host->handle))) {
-    // Embedded in a window that is not there, the program would run unseen
-    // while Velmaran waits: it opens on its own instead.
+  } else if (command.host && !view_.windowExists(command.host->handle)) {
+    // Embedded in a window that is not there (a null handle names none),
+    // the program would run unseen while Velmaran waits: it opens on its
+    // own instead.
     view_.showError(missingHostMessage(command.host->handle));
   } else if (command.host) {
     if (view_.createWindow(command.host->handle, command.host->panel)) {
@@ -161,7 +149,6 @@ void MainPresenter::runConversion(const std::string& language, const char* run, 
     } catch (...) {
       failure = failureText(work, state_.FFicheroXML);
     }
-    ui_->restoreCursor();
     view_.showLanguage(state_.language);
     if (!ended) view_.showError(failure);
   }

@@ -40,11 +40,15 @@ class FakeBoxView : public virtual tvi::BoxView {
   int unexpectedQuestions = 0;
   // Whether the help viewer, and the program that opens the guide, work.
   bool viewerWorks = true, browserWorks = true;
-  // The busy cursor: how many are on now, and the most at once.
-  int busy = 0, busyMost = 0;
+  // The busy cursor: how many are on now, the most at once, and how many
+  // were on when the last error box was shown.
+  int busy = 0, busyMost = 0, busyAtError = 0;
 
   void showMessage(const std::string& text) override { shown.push_back({"mensaje", text}); }
-  void showError(const std::string& text) override { shown.push_back({"error", text}); }
+  void showError(const std::string& text) override {
+    shown.push_back({"error", text});
+    busyAtError = busy;
+  }
   Answer confirm(const std::string& text) override {
     shown.push_back({"pregunta", text});
     if (answers.empty()) {

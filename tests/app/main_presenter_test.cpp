@@ -294,6 +294,7 @@ TEST_F(MainPresenterTest, AFailingRunShowsItsSpanishMessageAndTheWindowStaysUsab
     EXPECT_EQ(view.shown.back().kind, "error");
     EXPECT_TRUE(contains(view.shown.back().text, c.expected)) << view.shown.back().text;
     EXPECT_FALSE(contains(view.shown.back().text, "boom"));
+    EXPECT_EQ(view.busyAtError, 0);
     EXPECT_EQ(view.busy, 0);
     EXPECT_EQ(presenter.state().ResultadoTransformacion, 0);
     EXPECT_EQ(view.closedWindow, 0);
