@@ -889,6 +889,9 @@ int dpi(const std::wstring& exe, const std::wstring& xml) {
   RECT client;
   GetClientRect(main, &client);
   check(client.right > 632, "la ventana crece con la escala (" + std::to_string(client.right) + " de ancho)");
+  // Whole, not cut to the screen: its proportions are the designed ones.
+  check(std::abs(client.right * 266 - client.bottom * 632) <= 2 * 632,
+        "la ventana entera (" + std::to_string(client.right) + " x " + std::to_string(client.bottom) + ")");
   press(main, mid::BExportar);
   answerFileDialog(p.pid(), xml);
   HWND chooser = waitWindow(p.pid(), kChooser);
