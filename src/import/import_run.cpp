@@ -155,7 +155,8 @@ void ImportRun::convert(bool& replaced) {
                   window_.FPlantilla + ").");
   if (kept)
     report_.addNote("Las tablas que había antes se han guardado en «" + displayPath(*kept) +
-                    "». Para volver a ellas: transvelmar restore (con Velmaran cerrado).");
+                    "». Para volver a ellas, con Velmaran cerrado: «Volver a las tablas anteriores…» en "
+                    "los detalles de la ventana, o transvelmar restore.");
   else
     report_.addNote("No había tablas anteriores en «" + displayPath(tablesFolder_) +
                     "»: no se ha guardado ninguna copia.");

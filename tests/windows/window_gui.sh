@@ -135,11 +135,15 @@ WINEDLLOVERRIDES="$WINEDLLOVERRIDES;hhctrl.ocx=n" run help-file help-file "$exe"
 
 # --- Undo an import from the window: from its details, then from the
 # window's menu; pictures of both dialogs.
-mkdir -p "$work/undo/QTEMP"
-cp "$sample" "$work/undo/"
-TRANSVELMAR_TABLES=$(win "$work/undo/QTEMP") \
-  run undo undo "$(program undo)" "$(win "$work/undo/centro_ejemplo.xml")" "$(win "$work/undo/QTEMP")" \
-  "$(win "$build/window-shots")"
+# The tables in C:\QTEMP and the file in C:\Horarios, as a coordinator's
+# are (the pictures show them).
+undo_c=$WINEPREFIX/drive_c
+rm -rf "$undo_c/QTEMP" "$undo_c/Horarios"
+mkdir -p "$undo_c/QTEMP" "$undo_c/Horarios"
+cp "$sample" "$undo_c/Horarios/"
+TRANSVELMAR_TABLES='C:\QTEMP' \
+  run undo undo "$(program undo)" 'C:\Horarios\centro_ejemplo.xml' 'C:\QTEMP' "$(win "$build/window-shots")"
+rm -rf "$undo_c/QTEMP" "$undo_c/Horarios"
 
 # --- The screen scaled to 150 % and 200 % (Wine's LogPixels, read when its
 # server starts) on the same 1024 x 768 screen, then back to 100 %.
