@@ -53,10 +53,6 @@ class MainPresenter::RunInteraction : public Interaction {
   Answer confirm(const Question& question) override { return p_.view_.confirm(question.text); }
 
   void message(const Message& message) override {
-    if (message.id == Message::Id::Failure) {
-      p_.view_.showError(message.text);
-      return;
-    }
     // The box that ends a run offers what it wrote and passed over.
     const bool ends = message.id == Message::Id::Finished || message.id == Message::Id::RehearsalFinished;
     if (!ends || !p_.report_.hasSomethingToTell()) {

@@ -114,74 +114,78 @@ namespace {
   throw Error("No se puede escribir el archivo " + displayPath(target) + ": " + reason + "." + advice);
 }
 
-// What replacing `target` needs, up to a temporary file of its own beside
-// it, open for writing; throws the Error saying what is missing.
-struct Replacement {
-  explicit Replacement(const fs::path& target) : temp(temporaryBeside(target)) {
-    std::error_code ec;
-    status = fs::status(target, ec);
-    existed = fs::exists(status);
-    if (existed) {
-      if (fs::is_directory(status))
-        failToWrite(target, "es una carpeta", " Elija otro nombre o quite esa carpeta.");
-      // A rename would replace a read-only file; the profile functions and
-      // any user who set the flag expect it to stay untouched.
-      if ((status.permissions() & fs::perms::owner_write) == fs::perms::none)
-        failToWrite(target, "el archivo es de solo lectura",
-                    " Quite la marca de solo lectura del archivo y vuelva a intentarlo.");
-    }
-    folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    if (!fs::is_directory(folder, ec))
-      failToWrite(target, "no existe la carpeta " + displayPath(folder),
-                  " Compruebe la ruta y vuelva a intentarlo.");
-    errno = 0;
-    out.open(temp.path(), std::ios::binary | std::ios::trunc);
-    if (!out) failToWrite(target, fileErrorReason(lastError()));
+// The target's status once it is known that a new file may take its place.
+fs::file_status replaceableStatus(const fs::path& target) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(target, ec);
+  if (fs::exists(status)) {
+    if (fs::is_directory(status))
+      failToWrite(target, "es una carpeta", " Elija otro nombre o quite esa carpeta.");
+    // A rename would replace a read-only file; the profile functions and
+    // any user who set the flag expect it to stay untouched.
+    if ((status.permissions() & fs::perms::owner_write) == fs::perms::none)
+      failToWrite(target, "el archivo es de solo lectura",
+                  " Quite la marca de solo lectura del archivo y vuelva a intentarlo.");
   }
-
-  fs::file_status status;
-  bool existed = false;
-  fs::path folder;
-  TemporaryFile temp;
-  std::ofstream out;
-};
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  if (!fs::is_directory(folder, ec))
+    failToWrite(target, "no existe la carpeta " + displayPath(folder),
+                " Compruebe la ruta y vuelva a intentarlo.");
+  return status;
+}
 
 }  // namespace
 
-void checkReplaceable(const fs::path& target) { Replacement check(target); }
+void checkReplaceable(const fs::path& target) {
+  replaceableStatus(target);
+  // The folder takes a new file: the temporary one is made, then removed.
+  TemporaryFile temp(temporaryBeside(target));
+  errno = 0;
+  std::ofstream out(temp.path(), std::ios::binary | std::ios::trunc);
+  if (!out) failToWrite(target, fileErrorReason(lastError()));
+}
 
 void replaceFileAtomically(const fs::path& target, const std::function<void(std::ostream&)>& write) {
   const auto fail = [&](const std::string& reason) { failToWrite(target, reason); };
-  Replacement r(target);
-  errno = 0;
-  write(r.out);
-  r.out.flush();
-  if (!r.out) fail(fileErrorReason(lastError()));
-  errno = 0;
-  r.out.close();
-  if (!r.out) fail(fileErrorReason(lastError()));
+  const fs::file_status status = replaceableStatus(target);
+  const bool existed = fs::exists(status);
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+
+  TemporaryFile temp(temporaryBeside(target));
+  {
+    errno = 0;
+    std::ofstream out(temp.path(), std::ios::binary | std::ios::trunc);
+    if (!out) fail(fileErrorReason(lastError()));
+    errno = 0;
+    write(out);
+    out.flush();
+    if (!out) fail(fileErrorReason(lastError()));
+    errno = 0;
+    out.close();
+    if (!out) fail(fileErrorReason(lastError()));
+  }
   // A full or read-only disk the tests simulate stops this file as it
   // stops the tables.
   std::error_code sizeError;
-  const std::uintmax_t written = fs::file_size(r.temp.path(), sizeError);
+  const std::uintmax_t written = fs::file_size(temp.path(), sizeError);
   try {
     fileio::noteWrittenElsewhere(sizeError ? 0 : written);
   } catch (const fileio::FileIoError& e) {
     fail(e.reason());
   }
   std::error_code ec;
-  if (r.existed) fs::permissions(r.temp.path(), r.status.permissions(), ec);
+  if (existed) fs::permissions(temp.path(), status.permissions(), ec);
   // On the disk before it takes the target's place: after a power cut the
   // target is the earlier file or the new one, never an empty one.
   try {
-    fileio::flushToDisk(r.temp.path());
+    fileio::flushToDisk(temp.path());
   } catch (const fileio::FileIoError& e) {
     fail(e.reason());
   }
-  moveReplacing(r.temp.path(), target, ec);
+  moveReplacing(temp.path(), target, ec);
   if (ec) fail(fileErrorReason(ec));
-  r.temp.release();
-  fileio::flushFolderToDisk(r.folder);
+  temp.release();
+  fileio::flushFolderToDisk(folder);
 }
 
 void replaceFileAtomically(const fs::path& target, std::string_view bytes) {
