@@ -1,9 +1,6 @@
 #include "win/boxes.h"
 
-#include <commdlg.h>
-
 #include <algorithm>
-#include <exception>
 #include <vector>
 
 #include "app/run_details.h"
@@ -196,7 +193,7 @@ int controlOf(RunDetails::Button button) {
   return 0;
 }
 
-class DetailsForm : public Form, public DetailsView {
+class DetailsForm : public ResizableForm, public DetailsView {
  public:
   DetailsForm(HWND owner, RunDetails& details) : details_(details) {
     const ScreenRect area = workArea(owner);
@@ -208,23 +205,9 @@ class DetailsForm : public Form, public DetailsView {
 
   std::optional<std::filesystem::path> askSaveFile(const std::string& name,
                                                    const std::filesystem::path& folder) override {
-    std::wstring buffer(32768, L'\0');
-    const std::wstring proposed = wide(name);
-    std::copy(proposed.begin(), proposed.end(), buffer.begin());
-    const std::wstring start = folder.native();
-    OPENFILENAMEW ofn{};
-    ofn.lStructSize = sizeof(ofn);
-    ofn.hwndOwner = hwnd();
-    ofn.lpstrFilter = L"Informe JSON (*.json)\0*.json\0Texto (*.txt)\0*.txt\0";
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = buffer.data();
-    ofn.nMaxFile = static_cast<DWORD>(buffer.size());
-    ofn.lpstrInitialDir = start.empty() ? nullptr : start.c_str();
-    ofn.lpstrTitle = L"Guardar el informe";
-    ofn.lpstrDefExt = L"json";
-    ofn.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-    if (!GetSaveFileNameW(&ofn)) return std::nullopt;
-    return std::filesystem::path(buffer.c_str());
+    return askFile(hwnd(),
+                   {L"Guardar el informe", L"Informe JSON (*.json)\0*.json\0Texto (*.txt)\0*.txt\0", L"json", true},
+                   folder, wide(name));
   }
 
   void showButtons() override {
@@ -261,22 +244,6 @@ class DetailsForm : public Form, public DetailsView {
         SetFocus(GetDlgItem(hwnd(), box_id::Cerrar));
         result = FALSE;
         return true;
-      case WM_SIZE: {
-        RECT r;
-        GetClientRect(hwnd(), &r);
-        background_.paint(unscale(r.right), unscale(r.bottom), {});
-        layout();
-        result = 0;
-        return true;
-      }
-      case WM_GETMINMAXINFO: {
-        auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-        int row = 2 * kMargin;
-        for (const auto& b : buttons_) row += b.width + kButtonGap;
-        info->ptMinTrackSize = {px(std::max(360, row)), px(200)};
-        result = 0;
-        return true;
-      }
       case WM_CTLCOLORSTATIC:
         // The read-only text reads as a page, not as a grey panel.
         if (reinterpret_cast<HWND>(lParam) == text_) {
@@ -298,17 +265,20 @@ class DetailsForm : public Form, public DetailsView {
       default:
         break;
     }
-    return Form::onMessage(message, wParam, lParam, result);
+    return ResizableForm::onMessage(message, wParam, lParam, result);
   }
 
   void onClose() override { endModal(IDOK); }
 
- private:
-  static constexpr int kWidth = 640;
-  static constexpr int kHeight = 400;
+  // Wide enough for the row of buttons.
+  SIZE minimumSize() const override {
+    int row = 2 * kMargin;
+    for (const auto& b : buttons_) row += b.width + kButtonGap;
+    return {std::max(360, row), 200};
+  }
 
   // The buttons along the bottom, the last one at the right.
-  void layout() {
+  void layout() override {
     RECT r;
     GetClientRect(hwnd(), &r);
     const int m = px(kMargin), bh = px(kButtonHeight), gap = px(kButtonGap);
@@ -325,6 +295,9 @@ class DetailsForm : public Form, public DetailsView {
     HWND control;
     int width;  // at 96 dpi
   };
+  static constexpr int kWidth = 640;
+  static constexpr int kHeight = 400;
+
   RunDetails& details_;
   HWND text_ = nullptr;
   std::vector<Button> buttons_;

@@ -1,6 +1,7 @@
 #include "win/form.h"
 
 #include <commctrl.h>
+#include <commdlg.h>
 
 #include <algorithm>
 #include <vector>
@@ -169,6 +170,28 @@ bool Form::onMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result
   }
 }
 
+bool ResizableForm::onMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  switch (message) {
+    case WM_SIZE: {
+      RECT r;
+      GetClientRect(hwnd(), &r);
+      background_.paint(unscale(r.right), unscale(r.bottom), {});
+      layout();
+      InvalidateRect(hwnd(), nullptr, TRUE);
+      result = 0;
+      return true;
+    }
+    case WM_GETMINMAXINFO: {
+      const SIZE least = minimumSize();
+      reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {px(least.cx), px(least.cy)};
+      result = 0;
+      return true;
+    }
+    default:
+      return Form::onMessage(message, wParam, lParam, result);
+  }
+}
+
 HBRUSH Form::fieldBrush(COLORREF colour) {
   auto& brush = brushes_[colour];
   if (brush == nullptr) brush = CreateSolidBrush(colour);
@@ -310,6 +333,32 @@ std::wstring windowText(HWND window) {
   GetWindowTextW(window, text.data(), n + 1);
   text.resize(static_cast<std::size_t>(n));
   return text;
+}
+
+std::optional<std::filesystem::path> askFile(HWND owner, const FileDialog& dialog,
+                                             const std::filesystem::path& folder, const std::wstring& proposed) {
+  // Room for the longest path Windows can hand back.
+  std::wstring buffer(32768, L'\0');
+  std::copy(proposed.begin(), proposed.end(), buffer.begin());
+  const std::wstring start = folder.native();
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof(ofn);
+  ofn.hwndOwner = dialogOwner(owner);
+  ofn.lpstrFilter = dialog.filter;
+  ofn.nFilterIndex = 1;
+  ofn.lpstrFile = buffer.data();
+  ofn.nMaxFile = static_cast<DWORD>(buffer.size());
+  ofn.lpstrInitialDir = start.empty() ? nullptr : start.c_str();
+  ofn.lpstrTitle = dialog.title;
+  ofn.lpstrDefExt = dialog.defaultExtension;
+  // To open, a name that does not exist is handed to the run, which says so.
+  ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_ENABLESIZING |
+              (dialog.save ? OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST : 0);
+  // The dialog takes input from its owner itself, and gives it back before
+  // it goes, so the owner is active again when it closes.
+  const BOOL chosen = dialog.save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
+  if (!chosen) return std::nullopt;
+  return std::filesystem::path(buffer.c_str());
 }
 
 HWND dialogOwner(HWND window) { return window ? GetAncestor(window, GA_ROOT) : nullptr; }

@@ -14,7 +14,9 @@
 
 #include <windows.h>
 
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "app/box_view.h"
@@ -104,6 +106,16 @@ class Form : public virtual BoxView {
   std::map<COLORREF, HBRUSH> brushes_;
 };
 
+// A form the person may resize: its plain background follows the size and
+// layout() places the controls anew; never smaller than minimumSize().
+class ResizableForm : public Form {
+ protected:
+  virtual void layout() = 0;
+  // Pixels at 96 dpi.
+  virtual SIZE minimumSize() const { return {360, 200}; }
+  bool onMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+};
+
 // One message of the program's loops: F1 to the help of its form, the
 // dialog keys to the form that has the keyboard, everything else as usual.
 void dispatchMessage(MSG& message);
@@ -126,6 +138,19 @@ class DisabledWhile {
 
 // The text a window or control shows.
 std::wstring windowText(HWND window);
+
+// The system's dialog for choosing a file to open or to save, over
+// `owner`, starting in `folder` (empty: where the system starts) with
+// `proposed` as the name; empty when cancelled. The working folder stays.
+struct FileDialog {
+  const wchar_t* title;
+  const wchar_t* filter;  // description and pattern pairs, "\0" between
+  const wchar_t* defaultExtension;
+  bool save;
+};
+std::optional<std::filesystem::path> askFile(HWND owner, const FileDialog& dialog,
+                                             const std::filesystem::path& folder,
+                                             const std::wstring& proposed = {});
 
 // The window a dialog of `window` is shown over: its top-level window
 // (Velmaran's, in host mode), so the dialog stays above it.

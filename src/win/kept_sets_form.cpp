@@ -117,19 +117,6 @@ bool KeptSetsForm::onMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
       SetFocus(list_);
       result = FALSE;
       return true;
-    case WM_SIZE: {
-      RECT r;
-      GetClientRect(hwnd(), &r);
-      background_.paint(unscale(r.right), unscale(r.bottom), {});
-      layout();
-      InvalidateRect(hwnd(), nullptr, TRUE);
-      result = 0;
-      return true;
-    }
-    case WM_GETMINMAXINFO:
-      reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {px(360), px(200)};
-      result = 0;
-      return true;
     case WM_MEASUREITEM: {
       auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
       TEXTMETRICW metrics{};
@@ -168,7 +155,7 @@ bool KeptSetsForm::onMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
     default:
       break;
   }
-  return Form::onMessage(message, wParam, lParam, result);
+  return ResizableForm::onMessage(message, wParam, lParam, result);
 }
 
 }  // namespace tvi::win

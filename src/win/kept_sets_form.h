@@ -12,7 +12,7 @@
 
 namespace tvi::win {
 
-class KeptSetsForm : public Form, public KeptSetsView {
+class KeptSetsForm : public ResizableForm, public KeptSetsView {
  public:
   KeptSetsForm(HWND owner, KeptSetsPresenter& presenter, const std::filesystem::path& tablesFolder);
 
@@ -25,7 +25,7 @@ class KeptSetsForm : public Form, public KeptSetsView {
   void onClose() override { endModal(IDCANCEL); }
 
  private:
-  void layout();
+  void layout() override;
   void select(int row);
   void drawRow(const DRAWITEMSTRUCT& item) const;
   // The row under the pointer of the message being handled; -1 for none.

@@ -1,7 +1,5 @@
 #include "win/mainform.h"
 
-#include <commdlg.h>
-
 #include "app/screen_fit.h"
 #include "tables/catalogue.h"
 #include "win/boxes.h"
@@ -182,26 +180,7 @@ std::string TMForm::language() const { return narrow(windowText(ComboBoxValCast)
 void TMForm::showLanguage(const std::string& text) { SetWindowTextW(ComboBoxValCast, wide(text).c_str()); }
 
 std::optional<std::filesystem::path> TMForm::openXmlFile(const std::filesystem::path& folder) {
-  // Room for the longest path Windows can hand back.
-  std::wstring buffer(32768, L'\0');
-  const std::wstring start = folder.native();
-  OPENFILENAMEW ofn{};
-  ofn.lStructSize = sizeof(ofn);
-  ofn.hwndOwner = dialogOwner(hwnd());
-  ofn.lpstrFilter = L"*.xml\0*.xml\0";
-  ofn.nFilterIndex = 1;
-  ofn.lpstrFile = buffer.data();
-  ofn.nMaxFile = static_cast<DWORD>(buffer.size());
-  ofn.lpstrInitialDir = start.empty() ? nullptr : start.c_str();
-  ofn.lpstrTitle = L"Archivo XML";
-  ofn.lpstrDefExt = L"xml";
-  // A name that does not exist is handed to the run, which says so; the
-  // program's working folder stays where it was.
-  ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_ENABLESIZING;
-  // The dialog takes input from its owner itself, and gives it back before
-  // it goes, so the window is active again when it closes.
-  if (!GetOpenFileNameW(&ofn)) return std::nullopt;
-  return std::filesystem::path(buffer.c_str());
+  return askFile(hwnd(), {L"Archivo XML", L"*.xml\0*.xml\0", L"xml", false}, folder);
 }
 
 void TMForm::showChooser(ChooserPresenter& chooser) {

@@ -6,21 +6,27 @@
 #include <gtest/gtest.h>
 
 #include "fake_views.h"
-#include "presenter_centre.h"
+#include "window_folders.h"
 #include "template/chooser.h"
 
 namespace presentertest {
 namespace {
 
 using tvi::ChooserMode;
-using tvi::ChooserModel;
-using tvi::ChooserPresenter;
+
+// A chooser over the centre, as a run makes it, and its view.
+struct Chooser {
+  explicit Chooser(ChooserMode mode = ChooserMode::Import)
+      : model(mode, "VALENCIÁ", folders.centre, folders.tables), presenter(model, folders.centre, folders.exe) {}
+  WindowFolders folders;
+  tvi::ChooserModel model;
+  tvi::ChooserPresenter presenter;
+  FakeChooserView view;
+};
 
 TEST(ChooserPresenter, EveryEventRunsItsHandlerAndTheChoiceIsHandedBackOnce) {
-  WindowFolders folders;
-  ChooserModel model(ChooserMode::Import, "VALENCIÁ", folders.centre, folders.tables);
-  ChooserPresenter chooser(model, folders.centre, folders.exe);
-  FakeChooserView view;
+  Chooser c;
+  auto& [folders, model, chooser, view] = c;
 
   chooser.shown(view);
   EXPECT_EQ(view.allShown, 1);
@@ -50,10 +56,8 @@ TEST(ChooserPresenter, EveryEventRunsItsHandlerAndTheChoiceIsHandedBackOnce) {
 }
 
 TEST(ChooserPresenter, TheCloseBoxHandsBackTheCodeTypedTrimmed) {
-  WindowFolders folders;
-  ChooserModel model(ChooserMode::Import, "VALENCIÁ", folders.centre, folders.tables);
-  ChooserPresenter chooser(model, folders.centre, folders.exe);
-  FakeChooserView view;
+  Chooser c;
+  auto& [folders, model, chooser, view] = c;
   chooser.shown(view);
   // Blanks make the code match nothing while the dialog is open.
   chooser.textsChanged(" VESP ", "VALENCIÁ", view);
@@ -66,11 +70,9 @@ TEST(ChooserPresenter, TheCloseBoxHandsBackTheCodeTypedTrimmed) {
 // A failure shows what the handler set before it, then its message; the
 // dialog stays open and usable.
 TEST(ChooserPresenter, AFileThatDoesNotLoadLeavesTheDialogUsable) {
-  WindowFolders folders;
+  Chooser c;
+  auto& [folders, model, chooser, view] = c;
   tvitest::writeFile(folders.centre, "<centro><plantillas_horario>");
-  ChooserModel model(ChooserMode::Import, "VALENCIÁ", folders.centre, folders.tables);
-  ChooserPresenter chooser(model, folders.centre, folders.exe);
-  FakeChooserView view;
   chooser.shown(view);
   EXPECT_EQ(view.kinds(), (std::vector<std::string>{"selector", "error"}));
   EXPECT_NE(view.of("error")[0].find("centro.xml"), std::string::npos) << view.of("error")[0];
@@ -84,12 +86,10 @@ TEST(ChooserPresenter, AFileThatDoesNotLoadLeavesTheDialogUsable) {
 // The export's chooser proposes the slot table's template; one that cannot
 // be read proposes nothing, and the dialog works all the same.
 TEST(ChooserPresenter, ASlotTableThatCannotBeReadProposesNothing) {
-  WindowFolders folders;
+  Chooser c(ChooserMode::Export);
+  auto& [folders, model, chooser, view] = c;
   std::filesystem::create_directories(folders.tables);
   tvitest::writeFile(folders.tables / "DIASHORAST.DBF", "no es una tabla");
-  ChooserModel model(ChooserMode::Export, "VALENCIÁ", folders.centre, folders.tables);
-  ChooserPresenter chooser(model, folders.centre, folders.exe);
-  FakeChooserView view;
   chooser.shown(view);
   EXPECT_TRUE(view.of("error").empty());
   EXPECT_FALSE(chooser.focusOnLanguage());
@@ -102,11 +102,9 @@ TEST(ChooserPresenter, ASlotTableThatCannotBeReadProposesNothing) {
 }
 
 TEST(ChooserPresenter, F1OpensTheHelpAtTheContextOfTheKeyboard) {
-  WindowFolders folders;
+  Chooser c;
+  auto& [folders, model, chooser, view] = c;
   tvitest::writeFile(folders.exe / "ITACA.chm", "x");
-  ChooserModel model(ChooserMode::Import, "VALENCIÁ", folders.centre, folders.tables);
-  ChooserPresenter chooser(model, folders.centre, folders.exe);
-  FakeChooserView view;
   chooser.helpKey(3, view);
   EXPECT_EQ(view.of("ayuda"), std::vector<std::string>{"ITACA.chm 3"});
 }

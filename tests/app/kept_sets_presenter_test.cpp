@@ -12,7 +12,7 @@
 #include "cli/cli_run.h"
 #include "common/report.h"
 #include "fake_views.h"
-#include "presenter_centre.h"
+#include "window_folders.h"
 
 namespace presentertest {
 namespace {

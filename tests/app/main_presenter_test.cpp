@@ -12,7 +12,7 @@
 
 #include "app/velmaran_ini.h"
 #include "fake_views.h"
-#include "presenter_centre.h"
+#include "window_folders.h"
 #include "solver/solver.h"
 #include "support/test_support.h"
 

@@ -77,4 +77,9 @@ class TableHolder {
 // The project's source folder (for examples/ and fixtures).
 std::filesystem::path sourceDir();
 
+// A small centre with two templates, MATI and VESP, so that two imports of
+// the same file give different tables. With VESP chosen and only its
+// classes taken, group 1ESOA is left without classes (the second question).
+extern const char* const kTwoTemplateCentre;
+
 }  // namespace tvitest
