@@ -54,6 +54,14 @@ struct RunResult {
   // when the import showed it (the person may change it there), else the
   // input's.
   std::string language;
+
+  // Before the run: the input's file and language.
+  static RunResult before(const RunInput& input) {
+    RunResult result;
+    result.file = input.lastFile;
+    result.language = input.language;
+    return result;
+  }
 };
 
 }  // namespace tvi

@@ -7,30 +7,22 @@ namespace tvi {
 
 using passes::appendRecord;
 using passes::findByCode;
+using passes::findSlot;
 using passes::setAttr;
 using passes::skip;
-using passes::skippedForZero;
 
 void EscribirHorariosGrupo(const PassContext& c, pugi::xml_node collection) {
-  Table& soluc = c.tables.wwTableSoluc();
   Table& grupos = c.tables.wwTableGrupos();
   Table& nomAsg = c.tables.wwTableNomAsg();
   Table& asig = c.tables.wwTableAsig();
   Table& profesor = c.tables.wwTableProfesor();
   Table& aulas = c.tables.wwTableAulas();
-  Table& tramos = c.tables.wwTableTramos();
 
-  for (soluc.first(); !soluc.eof(); soluc.next()) {
-    SolucRow row;
-    if (!readSolucRow(soluc, /*classes=*/true, row)) continue;  // an occupation: the other pass
-    ++c.summary.filasSoluc;
-
-    if (skippedForZero(c, row)) continue;
-
+  passes::forEachRow(c, /*classes=*/true, [&](const SolucRow& row) {
     if (!findByCode(grupos, "ABREV", row.codgrupo)) {
       skip(c, soluc_kind::GrupoDesconocido, row,
            "el grupo \"" + fromAnsi(row.codgrupo) + "\" no está en GRUPOST");
-      continue;
+      return;
     }
     const std::string grupo = grupos.asString("CLAVE");
     const std::string cursoGrupo = grupos.asString("CLAVECURSO");
@@ -39,7 +31,7 @@ void EscribirHorariosGrupo(const PassContext& c, pugi::xml_node collection) {
     if (!findByCode(nomAsg, "COD", row.asig)) {
       skip(c, soluc_kind::ContenidoDesconocido, row,
            "la asignatura \"" + fromAnsi(row.asig) + "\" no está en ASIGNOMT");
-      continue;
+      return;
     }
     // Subjects of different courses that share a name share one COD, and
     // ASIGNOMT keeps the ITACA code of the first of them only; the class's
@@ -57,13 +49,9 @@ void EscribirHorariosGrupo(const PassContext& c, pugi::xml_node collection) {
     const bool roomKnown = findByCode(aulas, "ABREV", row.aula);
     const std::string aula = roomKnown ? aulas.asString("ABREV_ITACA") : std::string();
 
-    if (!tramos.locate("HORA", row.horaText)) {
-      skip(c, soluc_kind::HoraDesconocida, row,
-           "la hora \"" + fromAnsi(row.horaText) + "\" no está en DIASHORAST");
-      continue;
-    }
+    if (!findSlot(c, row)) return;
 
-    pugi::xml_node record = appendRecord(c, collection, "horario_grupo", row, tramos);
+    pugi::xml_node record = appendRecord(c, collection, "horario_grupo", row);
     setAttr(record, "grupo", c.codes.restore(FullCodes::Grupo, grupo));
     setAttr(record, "ensenanza", c.codes.restore(FullCodes::Ensenanza, ensenanza));
     setAttr(record, "curso", c.codes.restore(FullCodes::Curso, cursoGrupo));
@@ -89,7 +77,7 @@ void EscribirHorariosGrupo(const PassContext& c, pugi::xml_node collection) {
                                                "\" no está en AULAT") +
                        "; se escribe con \"aula\" vacía.");
     }
-  }
+  });
 }
 
 }  // namespace tvi

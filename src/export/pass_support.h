@@ -37,24 +37,39 @@ inline void skip(const PassContext& c, const char* kind, const SolucRow& row,
   c.report.add(kind, row.describe() + ": " + why + "; no se escribe.");
 }
 
-// True (and reported) when a SOLUC row's DIA or HORA is 0; both passes
-// pass over such a row.
-inline bool skippedForZero(const PassContext& c, const SolucRow& row) {
-  if (row.dia == 0) {
-    skip(c, soluc_kind::DiaCero, row, "DIA es 0");
-    return true;
+// Walks SOLUC from its first row and calls write(row) for every row of the
+// pass's kind (`classes`), each counted; a row whose DIA or HORA is 0 is
+// skipped (and reported) by both passes.
+template <class Write>
+void forEachRow(const PassContext& c, bool classes, Write write) {
+  Table& soluc = c.tables.wwTableSoluc();
+  for (soluc.first(); !soluc.eof(); soluc.next()) {
+    SolucRow row;
+    if (!readSolucRow(soluc, classes, row)) continue;  // a row of the other pass
+    ++c.summary.filasSoluc;
+    if (row.dia == 0)
+      skip(c, soluc_kind::DiaCero, row, "DIA es 0");
+    else if (row.hora == 0)
+      skip(c, soluc_kind::HoraCero, row, "HORA es 0");
+    else
+      write(row);
   }
-  if (row.hora == 0) {
-    skip(c, soluc_kind::HoraCero, row, "HORA es 0");
-    return true;
-  }
+}
+
+// Makes the row's hour the current row of DIASHORAST; false (the row
+// skipped and reported) when the slot table has no such hour.
+inline bool findSlot(const PassContext& c, const SolucRow& row) {
+  if (c.tables.wwTableTramos().locate("HORA", row.horaText)) return true;
+  skip(c, soluc_kind::HoraDesconocida, row,
+       "la hora \"" + fromAnsi(row.horaText) + "\" no está en DIASHORAST");
   return false;
 }
 
 // The slot attributes every record opens with: the template, the day and
-// the session of DIASHORAST's current row.
+// the session of DIASHORAST's current row (findSlot).
 inline pugi::xml_node appendRecord(const PassContext& c, pugi::xml_node collection,
-                                   const char* name, const SolucRow& row, Table& tramos) {
+                                   const char* name, const SolucRow& row) {
+  Table& tramos = c.tables.wwTableTramos();
   pugi::xml_node record = collection.append_child(name);
   setAttr(record, "plantilla", c.plantilla);
   setAttr(record, "dia_semana", dayLetter(row.dia));

@@ -89,10 +89,8 @@ ImportRun::ImportRun(RunInput input, Interaction& ui, Report& report)
     : input_(std::move(input)),
       ui_(ui),
       report_(report),
-      tablesFolder_(input_.tablesFolder.empty() ? resolveTablesFolder() : input_.tablesFolder) {
-  result_.file = input_.lastFile;
-  result_.language = input_.language;
-}
+      tablesFolder_(input_.tablesFolder.empty() ? resolveTablesFolder() : input_.tablesFolder),
+      result_(RunResult::before(input_)) {}
 
 const RunResult& ImportRun::run() {
   report_.clear();
