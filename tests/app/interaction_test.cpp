@@ -9,23 +9,22 @@ namespace tvi {
 namespace {
 
 TEST(Interaction, QuestionTexts) {
-  const std::string head = std::string(23, ' ') + "!!! I M P O R T A N T E !!!" + std::string(25, ' ');
   const struct {
     Question::Id id;
-    std::string text;
+    const char* text;
   } cases[] = {
       {Question::Id::AllTemplates,
-       head + "\r\n"
-              "Se han encontrado Datos que pueden pertenecer a varias Plantillas Horarias.\r\n"
-              "RECOMENDAMOS IMPORTAR SOLAMENTE LOS DATOS PERTENECIENTES A UNA SOLA PLANTILLA.\r\n"
-              "Si quiere Importar los Datos de todas las Plantillas Pulse el Botón \"Sí\".\r\n"
-              "Para Importar solo los Datos de la Plantilla seleccionada,Pulse el Botón \"No\".\r\n"
-              "(Recomendamos Pulsar \"No\", y trabajar solo con datos de una Plantilla.)"},
+       "                       !!! I M P O R T A N T E !!!                         \r\n"
+       "Se han encontrado Datos que pueden pertenecer a varias Plantillas Horarias.\r\n"
+       "RECOMENDAMOS IMPORTAR SOLAMENTE LOS DATOS PERTENECIENTES A UNA SOLA PLANTILLA.\r\n"
+       "Si quiere Importar los Datos de todas las Plantillas Pulse el Botón \"Sí\".\r\n"
+       "Para Importar solo los Datos de la Plantilla seleccionada,Pulse el Botón \"No\".\r\n"
+       "(Recomendamos Pulsar \"No\", y trabajar solo con datos de una Plantilla.)"},
       {Question::Id::PruneUnused,
-       head + "\r\n"
-              "Existen Grupos de Clase y Profesores que NO tienen Clases en esta Plantilla.\r\n"
-              "Si quitamos estos Grupos y Profesores, No afectará al Horario.\r\n"
-              "¿Quieren quitar dichos Grupos y Profesores, del Horario que se va a Importar?."},
+       "                       !!! I M P O R T A N T E !!!                         \r\n"
+       "Existen Grupos de Clase y Profesores que NO tienen Clases en esta Plantilla.\r\n"
+       "Si quitamos estos Grupos y Profesores, No afectará al Horario.\r\n"
+       "¿Quieren quitar dichos Grupos y Profesores, del Horario que se va a Importar?."},
   };
   for (const auto& c : cases) {
     const Question q = Question::of(c.id);
