@@ -62,8 +62,8 @@ class ExportRun {
   // result() then holding what the run had settled before it;
   // MissingInput when the XML file or SOLUC.DBF is not there (after the
   // message "No existe archivo XML o Solución."). The template settled is
-  // the chooser's code and hours (and its shift, which the export uses
-  // not); the language stays the input's.
+  // the chooser's code, shift and hours (the export writes no shift); the
+  // language stays the input's, the chooser showing no language box.
   const RunResult& run();
   const RunResult& result() const { return result_; }
 
