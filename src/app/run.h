@@ -24,7 +24,9 @@ enum class Outcome {
 // and the passes carry.
 struct SettledTemplate {
   std::string code;                // FPlantilla (UTF-8)
-  std::string shift;               // FTurno
+  // FTurno. Nothing for the export: its chooser hands back the code and the
+  // hours only, and the window keeps the shift it had.
+  std::optional<std::string> shift;
   std::vector<std::string> hours;  // ListBoxPlanti: one line per Monday session
 };
 

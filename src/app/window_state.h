@@ -41,7 +41,7 @@ struct WindowState {
     language = result.language;
     if (result.settled) {
       FPlantilla = result.settled->code;
-      FTurno = result.settled->shift;
+      if (result.settled->shift) FTurno = *result.settled->shift;
       ListBoxPlanti = result.settled->hours;
     }
     if (result.outcome == Outcome::Finished) ResultadoTransformacion = 1;

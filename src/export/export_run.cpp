@@ -95,7 +95,7 @@ void ExportRun::exportDocument() {
   {
     ChooserModel chooser(ChooserMode::Export, result_.language, result_.file, tablesFolder_);
     ui_.showChooser(chooser);
-    result_.settled = SettledTemplate{chooser.FPlantilla, chooser.FTurno, chooser.hours};
+    result_.settled = SettledTemplate{chooser.FPlantilla, std::nullopt, chooser.hours};
     // The chooser has just parsed the file; the run takes that document
     // over instead of parsing the whole file a second time.
     loaded = chooser.takeLoadedDocument();

@@ -229,7 +229,7 @@ void TransformarCursosGrupos(const ImportContext& c) {
   recreateTable(c.folder, TableId::CURSOST);
   const auto teachings =
       firstByKey(c.DocXML, "/centro/ensenanzas/ensenanza", "ensenanza", "abreviatura");
-  const std::string turno = toAnsi(c.plantilla.shift);
+  const std::string turno = toAnsi(c.plantilla.shift.value_or(std::string()));
 
   auto courses = stepTable(c.folder, TableId::CURSOST, false);
   courses->open();

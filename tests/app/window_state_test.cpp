@@ -42,6 +42,12 @@ TEST(WindowState, RecordsWhatTheRunSettledAndTheFlagOfItsOutcome) {
     EXPECT_EQ(window.FPlantilla, "P2") << c.what;
     EXPECT_EQ(window.FTurno, "T") << c.what;
     EXPECT_EQ(window.ListBoxPlanti, std::vector<std::string>{" 1 de 15:00 a 15:55"}) << c.what;
+
+    // The export's chooser hands back no shift: the window keeps its own.
+    result.settled = SettledTemplate{"P3", std::nullopt, {" 1 de 08:00 a 08:55"}};
+    window.record(result);
+    EXPECT_EQ(window.FPlantilla, "P3") << c.what;
+    EXPECT_EQ(window.FTurno, "T") << c.what;
   }
 }
 

@@ -286,6 +286,7 @@ TEST_P(SolucRows, GiveTheirRecordsInOrderAndTheSkipsAreReported) {
   EXPECT_EQ(centre.ui.busyCalls, (std::vector<bool>{true, false}));
   EXPECT_EQ(centre.window.ResultadoTransformacion, 1);
   EXPECT_EQ(centre.window.FPlantilla, "P1");
+  EXPECT_EQ(centre.window.FTurno, "") << "the export's chooser takes over no shift";
   EXPECT_FALSE(centre.tablesLeftOpen);
 }
 
