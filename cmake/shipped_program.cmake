@@ -5,10 +5,11 @@
 #   VERSION: the number `transvelmar --version` prints and the zip is named
 #   after;
 # - no debugging information (a tenth of the size);
-# - a link map (build/release/NAME.map), from which scripts/release learns
-#   which libraries went into the program and so whose licences it carries.
-# The files a release holds are listed in build/release/files.txt, the
-# target `tvi_release` builds them.
+# - a link map (release/NAME.map in the build folder), from which
+#   scripts/release learns which libraries went into the program and so
+#   whose licences it carries.
+# The files a release holds are listed in release/files.txt in the build
+# folder; the target `tvi_release` builds them.
 if(NOT PROJECT_VERSION_MAJOR MATCHES "^[0-9]+$" OR NOT PROJECT_VERSION_MINOR MATCHES "^[0-9]+$"
    OR NOT PROJECT_VERSION_PATCH MATCHES "^[0-9]+$")
   message(FATAL_ERROR "The project's VERSION needs three numbers (major.minor.patch): ${PROJECT_VERSION}")

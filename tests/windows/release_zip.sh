@@ -33,15 +33,6 @@ version=${version%-windows-x64.zip}
 [[ $name == TransVelmarItaca-*-windows-x64.zip && $version =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] ||
   fail "nombre del zip sin versión: $name"
 
-work=$(mktemp -d "$build/release-zip.XXXXXX")
-xvfb_pid=""
-cleanup() {
-  wineserver -k </dev/null >/dev/null 2>&1 || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"
-}
-trap cleanup EXIT
-
 # --- What the zip holds: the programs and the guide, the texts for the
 # coordinator, no developer's tool.
 expected="LEAME.txt LICENCIAS.txt SHA256SUMS.txt TransVelmarItaca.exe guia.html plantillas_horarias.png transvelmar.exe ventana_principal.png"
@@ -50,12 +41,9 @@ listing=$(python3 -c 'import sys, zipfile; print(" ".join(sorted(zipfile.ZipFile
 
 # --- A fresh Wine prefix, on an X server of its own for the window, and
 # the zip unpacked into Velmaran's folder.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=:$(head -1 "$work/display")
+work=$(mktemp -d "$build/release-zip.XXXXXX")
+. "$src/scripts/wine-session.sh"
+x_session "$work"
 export WINEPREFIX=$work/wine WINEDEBUG=-all WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml="
 unset TRANSVELMAR_TABLES
 "$wine" wineboot -i </dev/null >/dev/null 2>&1 || true
