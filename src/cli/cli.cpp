@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 namespace tvi::cli {
 namespace {
 
-constexpr const char* kVersion = "transvelmar 1.0.0";
+constexpr const char* kVersion = "transvelmar " TVI_VERSION;
 
 constexpr const char* kUsageText =
     "Uso:\n"
