@@ -20,7 +20,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/window_state.h"
+#include "app/run.h"
 #include "common/error.h"
 #include "common/report.h"
 #include "fuzz_support.h"
@@ -44,12 +44,13 @@ constexpr const char* kPaths[] = {
 fs::path tables() { return tvifuzz::scratch() / "QTEMP"; }
 fs::path input() { return tvifuzz::scratch() / "centro.xml"; }
 
-tvi::Outcome importFile(const fs::path& file, tvifuzz::SteadyPerson& person, tvi::WindowState& window) {
+void importFile(const fs::path& file, tvifuzz::SteadyPerson& person, const char* language) {
   person.file = file;
-  window.tablesFolder = tables();
+  tvi::RunInput in;
+  in.tablesFolder = tables();
+  in.language = language;
   tvi::Report report;
-  tvi::ImportRun run(window, person, report);
-  return run.run();
+  tvi::ImportRun(std::move(in), person, report).run();
 }
 
 std::string serialized(const pugi::xml_document& doc) {
@@ -122,8 +123,7 @@ void checkTablesReadable() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   tvifuzz::SteadyPerson person;
-  tvi::WindowState window;
-  importFile(tvifuzz::smallCentre(), person, window);
+  importFile(tvifuzz::smallCentre(), person, tvi::kValenciano);
   return 0;
 }
 
@@ -137,10 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tvifuzz::SteadyPerson person;
   person.answer7 = size & 1 ? tvi::Interaction::Answer::Si : tvi::Interaction::Answer::No;
   person.answer9 = size & 2 ? tvi::Interaction::Answer::No : tvi::Interaction::Answer::Si;
-  tvi::WindowState window;
-  if (size & 4) window.language = tvi::kCastellano;
   try {
-    importFile(input(), person, window);
+    importFile(input(), person, size & 4 ? tvi::kCastellano : tvi::kValenciano);
   } catch (const tvi::Error& e) {
     if (tvifuzz::folderContents(tables()) != before)
       tvifuzz::fail(std::string("a failed import changed the tables: ") + e.what());

@@ -34,19 +34,23 @@ class MainPresenter::RunInteraction : public Interaction {
  public:
   explicit RunInteraction(MainPresenter& presenter) : p_(presenter) {}
 
-  // A run starts: `run` names it in the report's JSON.
+  // A run starts from the window's last file; `run` names it in the
+  // report's JSON.
   void start(const char* run) {
     run_ = run;
+    file_ = p_.state_.FFicheroXML;
     keptSet_.reset();
   }
 
   std::optional<fs::path> openXmlFile() override {
-    const fs::path& last = p_.state_.FFicheroXML;
-    return p_.view_.openXmlFile(last.empty() ? fs::path() : last.parent_path());
+    auto chosen = p_.view_.openXmlFile(file_.empty() ? fs::path() : file_.parent_path());
+    // A cancelled dialog leaves the run with the last file.
+    if (chosen) file_ = *chosen;
+    return chosen;
   }
 
   void showChooser(ChooserModel& model) override {
-    ChooserPresenter chooser(model, p_.state_.FFicheroXML, p_.exeFolder_);
+    ChooserPresenter chooser(model, file_, p_.exeFolder_);
     p_.view_.showChooser(chooser);
   }
 
@@ -59,8 +63,7 @@ class MainPresenter::RunInteraction : public Interaction {
       p_.view_.showMessage(message.text);
       return;
     }
-    RunDetails details(p_.report_, run_, p_.state_.FFicheroXML.parent_path(), p_.state_.tablesFolder,
-                       keptSet_);
+    RunDetails details(p_.report_, run_, file_.parent_path(), p_.state_.tablesFolder, keptSet_);
     p_.view_.showFinished(message.text, details);
   }
 
@@ -72,6 +75,7 @@ class MainPresenter::RunInteraction : public Interaction {
  private:
   MainPresenter& p_;
   std::string run_;
+  fs::path file_;  // the run's file, once chosen
   std::optional<fs::path> keptSet_;
 };
 
@@ -137,14 +141,17 @@ void MainPresenter::runConversion(const std::string& language, const char* run, 
     state_.language = language;
     report_.clear();
     ui_->start(run);
+    Run conversion(state_.runInput(), *ui_, report_);
     std::string failure;
     try {
-      Run conversion(state_, *ui_, report_);
       conversion.run();
       ended = true;
     } catch (...) {
-      failure = failureText(work, state_.FFicheroXML);
+      failure = failureText(work, conversion.result().file);
     }
+    // What the run settled, whichever way it ended, and the flag from its
+    // outcome: the window's state is written here once.
+    state_.record(conversion.result());
     view_.showLanguage(state_.language);
     if (!ended) view_.showError(failure);
   }

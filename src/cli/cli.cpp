@@ -6,11 +6,11 @@
 #include <map>
 #include <optional>
 #include <sstream>
-#include <type_traits>
 
 #include "app/interaction.h"
 #include "app/kept_sets_presenter.h"
-#include "app/window_state.h"
+#include "app/language.h"
+#include "app/run.h"
 #include "common/error.h"
 #include "common/path_text.h"
 #include "common/report.h"
@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 namespace tvi::cli {
 namespace {
 
-constexpr const char* kVersion = "transvelmar 1.0.0";
+constexpr const char* kVersion = "transvelmar " TVI_VERSION;
 
 constexpr const char* kUsageText =
     "Uso:\n"
@@ -42,8 +42,8 @@ constexpr const char* kUsageText =
     "  transvelmar restore [--tables DIR] [--list] [N]\n"
     "  transvelmar --help | --version\n"
     "\n"
-    "  --language  texto del idioma: val = \"VALENCIÁ\" (por defecto), cas = \"CASTELLANO\",\n"
-    "              o el texto exacto que tendría el desplegable de idioma.\n"
+    "  --language  idioma de los textos: val = \"VALENCIÁ\" (por defecto), cas = \"CASTELLANO\";\n"
+    "              vale también otra grafía (valencià, valenciano, castellà, español...).\n"
     "  --tables    carpeta de las tablas de Velmaran (si no, TRANSVELMAR_TABLES o C:\\QTEMP).\n"
     "  --all-templates  importar los datos de todas las plantillas (respuesta \"Sí\").\n"
     "  --keep-unused    no quitar grupos y profesores sin clases (respuesta \"No\").\n"
@@ -173,7 +173,7 @@ Options parse(const std::vector<std::string>& args) {
 }
 
 // "val" and "cas" stand for the two items of the language combo; any other
-// text is taken exactly as the combo would hold it.
+// text is taken as the combo would hold it (and read by parseLanguage).
 std::string languageText(const std::optional<std::string>& given) {
   if (!given) return kValenciano;
   if (*given == "val") return kValenciano;
@@ -195,7 +195,6 @@ class CliInteraction : public Interaction {
 
   void showChooser(ChooserModel& chooser) override {
     chooser.FormActivate();
-    chooser_shown_ = true;
     const bool exportMode = chooser.mode() == ChooserMode::Export;
     if (o_.templateCode) {
       if (!contains(chooser.codes, *o_.templateCode))
@@ -235,13 +234,6 @@ class CliInteraction : public Interaction {
   }
   void setBusy(bool) override {}
 
-  void templateSettled(const std::string& code) override {
-    if (o_.templateCode && !chooser_shown_ && code != *o_.templateCode)
-      throw UsageError{UsageError::Id::TemplateDiffers,
-                       "el archivo tiene una sola plantilla, " + code +
-                           ", distinta de la indicada (" + *o_.templateCode + ")."};
-  }
-
   const std::vector<std::string>& messages() const { return messages_; }
 
  private:
@@ -259,7 +251,6 @@ class CliInteraction : public Interaction {
 
   const Options& o_;
   fs::path file_;
-  bool chooser_shown_ = false;
   std::vector<std::string> messages_;
 };
 
@@ -299,24 +290,30 @@ int finish(std::ostream& out, std::ostream& err, const CliInteraction& ui, Outco
 // options; the report is written whatever the outcome.
 template <typename Run>
 int runConversion(const Options& o, std::ostream& out, std::ostream& err, const char* name) {
-  WindowState window;
-  window.language = languageText(o.language);
-  window.tablesFolder = resolveTablesFolder(o.tables.value_or(""));
+  RunInput input;
+  input.language = languageText(o.language);
+  input.tablesFolder = resolveTablesFolder(o.tables.value_or(""));
+  input.givenTemplate = o.templateCode;
+  input.rehearsal = o.dryRun;
   CliInteraction ui(o, utf8Path(o.positional[0]));
   Report report;
-  Run run(window, ui, report);
-  if constexpr (std::is_same_v<Run, ImportRun>) run.rehearsal = o.dryRun;
+  Run run(std::move(input), ui, report);
   Outcome outcome;
   try {
-    outcome = run.run();
-  } catch (const MissingFile& e) {
-    // Status 3 is the run's own "missing input" (the XML file, SOLUC); a
-    // table missing on the way is a failed run.
-    try { writeReport(o, report, name); } catch (...) {}
-    throw Error(e.what());
+    outcome = *run.run().outcome;
   } catch (...) {
     try { writeReport(o, report, name); } catch (...) {}
-    throw;
+    try {
+      throw;
+    } catch (const TemplateDiffers& e) {
+      throw UsageError{UsageError::Id::TemplateDiffers,
+                       "el archivo tiene una sola plantilla, " + e.found +
+                           ", distinta de la indicada (" + e.given + ")."};
+    } catch (const MissingFile& e) {
+      // Status 3 is the run's own "missing input" (the XML file, SOLUC); a
+      // table missing on the way is a failed run.
+      throw Error(e.what());
+    }
   }
   writeReport(o, report, name);
   return finish(out, err, ui, outcome, report);

@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "app/window_state.h"
 #include "common/error.h"
 #include "common/text.h"
 #include "itaca/document.h"
@@ -138,16 +137,16 @@ void checkTemplateHours(const std::vector<std::string>& hours, const std::string
   }
 }
 
-void crearDiasHoras(const std::filesystem::path& folder, const std::vector<std::string>& hours,
-                    const std::string& plantilla, const std::string& language) {
+void CrearDiasHoras(const std::filesystem::path& folder, const SettledTemplate& plantilla,
+                    Language days) {
   // Every line is read before the old table goes: a bad line must not leave
   // Velmaran a half-written week.
   std::vector<Slot> slots;
-  slots.reserve(hours.size());
-  for (const std::string& line : hours) slots.push_back(readSlot(line));
+  slots.reserve(plantilla.hours.size());
+  for (const std::string& line : plantilla.hours) slots.push_back(readSlot(line));
 
-  const bool castellano = language == kCastellano;
-  const std::string code = toAnsi(plantilla);
+  const bool castellano = days == Language::Castilian;
+  const std::string code = toAnsi(plantilla.code);
 
   recreateTable(folder, TableId::DIASHORAST);
   auto table = bindTable(folder, TableId::DIASHORAST, false);

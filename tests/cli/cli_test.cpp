@@ -172,6 +172,21 @@ TEST_F(CliTest, ImportWithSeveralTemplatesNeedsAValidTemplateBeforeTouchingTable
   EXPECT_FALSE(tvi::tableExists(tables(), tvi::TableId::ASIGNOMT));
 }
 
+TEST_F(CliTest, ImportOfAFileWithOneTemplateRefusesAnotherOneGiven) {
+  std::string one = kTwoTemplates;
+  const std::string vesp =
+      "  <plantilla_horario codigo=\"VESP\" turno=\"T\" descripcion_val=\"Vesprada\" "
+      "descripcion_cas=\"Tarde\"/>\n";
+  one.erase(one.find(vesp), vesp.size());
+  tvitest::writeFile(xml(), one);
+  auto r = cli({"import", xml(), "--tables", tables(), "--template", "VESP"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
+            "transvelmar: el archivo tiene una sola plantilla, MATI, distinta de la indicada (VESP).");
+  EXPECT_FALSE(std::filesystem::exists(tables()));
+  EXPECT_EQ(cli({"import", xml(), "--tables", tables(), "--template", "MATI"}).status, 0);
+}
+
 TEST_F(CliTest, ImportPrintsCountsThenProcesoFinalizadoAndShowGivesCsv) {
   auto r = cli({"import", xml(), "--tables", tables(), "--template", "MATI", "--report",
                 (dir / "informe.json").string()});
