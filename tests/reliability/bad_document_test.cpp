@@ -173,8 +173,15 @@ INSTANTIATE_TEST_SUITE_P(Xml, BadDocuments, ::testing::ValuesIn(badDocuments()),
 // Every encoding the service reads gives the tables the UTF-8 file gives,
 // byte for byte.
 TEST(GoodEncodings, GiveTheSameTablesAsUtf8) {
+  // The tables, without the record of the import that made them: its file
+  // and its time are each run's own.
+  const auto tablesIn = [](const fs::path& folder) {
+    Snapshot tables = snapshot(folder);
+    tables.erase("TransVelmarItaca/tablas_actuales.txt");
+    return tables;
+  };
   const SampleCentre centre;
-  const Snapshot expected = snapshot(centre.tables());
+  const Snapshot expected = tablesIn(centre.tables());
   const struct {
     const char* name;
     std::string bytes;
@@ -189,7 +196,7 @@ TEST(GoodEncodings, GiveTheSameTablesAsUtf8) {
     tvitest::writeFile(dir / "centro.xml", c.bytes);
     const RunResult r = runImport(dir / "centro.xml", dir / "QTEMP");
     ASSERT_TRUE(r.finished) << c.name << ": " << r.error;
-    EXPECT_EQ(snapshot(dir / "QTEMP"), expected) << c.name;
+    EXPECT_EQ(tablesIn(dir / "QTEMP"), expected) << c.name;
   }
 }
 
