@@ -17,7 +17,6 @@
 #include "export/export_run.h"
 #include "import/import_run.h"
 #include "import/kept_sets.h"
-#include "itaca/atomic_file.h"
 #include "itaca/document.h"
 #include "tables/catalogue.h"
 #include "tables/table.h"

@@ -7,10 +7,11 @@
 #include "app/unexpected_failure.h"
 #include "common/error.h"
 #include "common/text.h"
-#include "import/kept_sets.h"
+#include "disk/file_error.h"
+#include "disk/file_system.h"
+#include "disk/work_folder.h"
 #include "import/staging.h"
 #include "import/steps.h"
-#include "itaca/atomic_file.h"
 #include "itaca/collections.h"
 #include "tables/catalogue.h"
 #include "tables/table.h"
@@ -55,19 +56,28 @@ class ScratchFolder {
   ScratchFolder() {
     std::error_code ec;
     const std::filesystem::path parent = std::filesystem::temp_directory_path(ec);
-    if (!ec) path_ = createFreshFolder(parent, "transvelmar-ensayo-", ec);
-    if (!path_.empty()) return;
+    std::string reason = ec ? fileErrorReason(ec) : std::string();
+    if (!ec) {
+      try {
+        path_ = createFreshFolder(parent, "transvelmar-ensayo-");
+        return;
+      } catch (const FileIoError& e) {
+        reason = e.reason();
+      }
+    }
     throw Error("No se puede crear una carpeta de trabajo para el ensayo en la carpeta "
                 "temporal del sistema" +
-                (parent.empty() ? std::string() : " «" + displayPath(parent) + "»") +
-                (ec ? " (" + fileErrorReason(ec) + ")" : std::string()) +
-                ". Compruebe que la carpeta temporal existe, que tiene permiso para escribir en "
+                (parent.empty() ? std::string() : " «" + displayPath(parent) + "»") + " (" +
+                reason +
+                "). Compruebe que la carpeta temporal existe, que tiene permiso para escribir en "
                 "ella y que queda espacio libre en el disco. " +
                 kNoTableChanged);
   }
   ~ScratchFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
+    try {
+      removeTree(path_);
+    } catch (const FileIoError&) {
+    }
   }
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;

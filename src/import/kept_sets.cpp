@@ -8,10 +8,10 @@
 #include "common/error.h"
 #include "common/sha256.h"
 #include "common/text.h"
+#include "disk/file_error.h"
+#include "disk/file_system.h"
 #include "import/staging.h"
-#include "itaca/atomic_file.h"
 #include "tables/catalogue.h"
-#include "tables/file_io.h"
 
 namespace fs = std::filesystem;
 
@@ -87,18 +87,6 @@ std::string fileNoun(const std::string& name) {
   return std::string("la tabla ") + (id ? tableDef(*id).name : name.c_str());
 }
 
-std::string readWhole(const fs::path& file) {
-  auto f = fileio::LockedFile::openExisting(file, fileio::LockMode::Shared);
-  return f.readAll();
-}
-
-void writeWhole(const fs::path& file, const std::string& bytes) {
-  auto f = fileio::LockedFile::createEmpty(file);
-  f.writeAt(0, bytes.data(), bytes.size());
-  f.close();
-  fileio::flushToDisk(file);
-}
-
 // A value as one manifest line holds it: a line break (which a template
 // code may carry) would end the line.
 std::string oneLine(std::string value) {
@@ -117,9 +105,9 @@ bool isHex64(const std::string& s) {
 void readManifest(KeptSet& set) {
   std::string bytes;
   try {
-    bytes = readWhole(set.folder / kManifestName);
-  } catch (const fileio::FileIoError& e) {
-    set.damage = e.kind() == fileio::FailureKind::NotFound
+    bytes = readFileLocked(set.folder / kManifestName);
+  } catch (const FileIoError& e) {
+    set.damage = e.kind() == FileFailure::NotFound
                      ? std::string("falta su manifiesto (") + kManifestName + ")"
                      : "no se puede leer su manifiesto: " + e.reason();
     return;
@@ -179,9 +167,9 @@ void readManifest(KeptSet& set) {
 std::string checkedBytes(const KeptSet& set, const KeptFile& file, std::string& damage) {
   std::string bytes;
   try {
-    bytes = readWhole(set.folder / file.name);
-  } catch (const fileio::FileIoError& e) {
-    damage = e.kind() == fileio::FailureKind::NotFound
+    bytes = readFileLocked(set.folder / file.name);
+  } catch (const FileIoError& e) {
+    damage = e.kind() == FileFailure::NotFound
                  ? "falta " + fileNoun(file.name)
                  : "no se puede leer " + fileNoun(file.name) + ": " + e.reason();
     return {};
@@ -229,16 +217,20 @@ void verifyKeptSet(KeptSet& set) {
 }
 
 fs::path createSetFolder(const fs::path& keptFolder, const std::tm& time) {
-  std::error_code ec;
-  fs::create_directories(keptFolder, ec);
   const std::string base = stamp(time, "%04d-%02d-%02d_%02d-%02d-%02d");
-  for (unsigned n = 1; !ec && n < 1000; ++n) {
-    const fs::path candidate = keptFolder / (n == 1 ? base : base + "-" + std::to_string(n));
-    if (fs::create_directory(candidate, ec)) return candidate;
+  std::string reason;
+  try {
+    createFolders(keptFolder);
+    for (unsigned n = 1; n < 1000; ++n) {
+      const fs::path candidate = keptFolder / (n == 1 ? base : base + "-" + std::to_string(n));
+      if (fileSystem().createFolder(candidate)) return candidate;
+    }
+    reason = fileErrorReason(std::make_error_code(std::errc::file_exists));
+  } catch (const FileIoError& e) {
+    reason = e.reason();
   }
-  if (!ec) ec = std::make_error_code(std::errc::file_exists);
   throw Error("No se puede crear la carpeta donde se guardan las tablas anteriores («" +
-              text(keptFolder) + "»: " + fileErrorReason(ec) +
+              text(keptFolder) + "»: " + reason +
               "). Compruebe que tiene permiso de escritura y espacio libre en el disco. " +
               kNoTableChanged);
 }
@@ -259,11 +251,11 @@ void writeManifest(const fs::path& setFolder, const std::tm& time, const SetCaus
          "\n";
   }
   for (const fs::path& file : files) {
-    const std::string bytes = readWhole(file);
+    const std::string bytes = readFileLocked(file);
     m += "tabla=" + folderName(file) + " " + std::to_string(bytes.size()) + " " +
          sha256Hex(bytes) + "\n";
   }
-  writeWhole(setFolder / kManifestName, m);
+  writeFileDurably(setFolder / kManifestName, m);
 }
 
 void discardSetFolder(const fs::path& setFolder) {
@@ -272,12 +264,17 @@ void discardSetFolder(const fs::path& setFolder) {
   for (auto it = fs::directory_iterator(setFolder, ec); !ec && it != fs::directory_iterator();
        it.increment(ec))
     if (it->path().filename() != kManifestName) return;  // a table the undo left here
-  fs::remove(setFolder / kManifestName, ec);
-  fs::remove(setFolder, ec);
   // And the folders made to hold it, when no other set is there: a run
   // given up leaves the tables folder as it found it.
-  fs::remove(setFolder.parent_path(), ec);
-  fs::remove(setFolder.parent_path().parent_path(), ec);
+  removeQuietly(setFolder / kManifestName);
+  for (const fs::path& folder :
+       {setFolder, setFolder.parent_path(), setFolder.parent_path().parent_path()}) {
+    try {
+      fileSystem().removeFolder(folder);
+    } catch (const FileIoError&) {
+      return;  // not empty: another set is there
+    }
+  }
 }
 
 void pruneKeptSets(const fs::path& tablesFolder, const fs::path& keep) {
@@ -289,8 +286,10 @@ void pruneKeptSets(const fs::path& tablesFolder, const fs::path& keep) {
   std::size_t others = 0;
   for (const fs::path& folder : folders) {
     if (folder == keep || ++others <= room) continue;
-    std::error_code ec;
-    fs::remove_all(folder, ec);
+    try {
+      removeTree(folder);
+    } catch (const FileIoError&) {
+    }
   }
 }
 
@@ -319,8 +318,8 @@ std::optional<fs::path> restoreKeptSet(const fs::path& tablesFolder, const KeptS
     if (!damage.empty())
       throw refused("está dañada, " + damage + ". " + kNoTableChanged);
     try {
-      writeWhole(staged->folder() / file.name, bytes);
-    } catch (const fileio::FileIoError& e) {
+      writeFileDurably(staged->folder() / file.name, bytes);
+    } catch (const FileIoError& e) {
       throw refused("no se ha podido preparar " + fileNoun(file.name) + " en «" +
                     text(tablesFolder) + "» (" + e.reason() +
                     "). " + kNoTableChanged);

@@ -1,15 +1,16 @@
 #include "import/staging.h"
 
 #include <new>
-#include <random>
-#include <system_error>
 
 #include "common/error.h"
-#include "common/text.h"
 #include "common/local_time.h"
-#include "common/os_files.h"
-#include "itaca/atomic_file.h"
-#include "tables/file_io.h"
+#include "common/text.h"
+#include "disk/file_error.h"
+#include "disk/file_system.h"
+#include "disk/name_lookup.h"
+#include "disk/work_folder.h"
+#include "import/kept_sets.h"
+#include "tables/catalogue.h"
 #include "tables/table_messages.h"
 
 namespace fs = std::filesystem;
@@ -23,36 +24,22 @@ constexpr const char* kStagingPrefix = ".transvelmar-nuevas-";
 
 }  // namespace
 
-fs::path createFreshFolder(const fs::path& parent, const std::string& prefix,
-                           std::error_code& ec) {
-  std::random_device rd;
-  std::mt19937_64 gen(rd());
-  for (int attempt = 0; attempt < 50; ++attempt) {
-    fs::path candidate = parent / (prefix + std::to_string(gen() % 1000000000ULL));
-    if (fs::create_directory(candidate, ec)) return candidate;
-    if (ec) break;
-  }
-  return {};
-}
-
 StagedTables::StagedTables(fs::path liveFolder) : live_(std::move(liveFolder)) {
-  std::error_code ec;
-  staging_ = createFreshFolder(live_, kStagingPrefix, ec);
-  if (!staging_.empty()) return;
-  if (ec) {
+  try {
+    staging_ = createFreshFolder(live_, kStagingPrefix);
+  } catch (const FileIoError& e) {
     throw Error("No se puede escribir en la carpeta de las tablas «" + displayPath(live_) + "» (" +
-                fileErrorReason(ec) +
+                e.reason() +
                 "). Compruebe que tiene permiso de escritura y espacio libre en el disco. " +
                 kNoTableChanged);
   }
-  throw Error("No se puede crear una carpeta de trabajo en «" + displayPath(live_) +
-              "». Compruebe que tiene permiso de escritura en la carpeta y vuelva a intentarlo. " +
-              kNoTableChanged);
 }
 
 StagedTables::~StagedTables() {
-  std::error_code ec;
-  fs::remove_all(staging_, ec);
+  try {
+    removeTree(staging_);
+  } catch (const FileIoError&) {
+  }
 }
 
 void StagedTables::checkNotInUse(const fs::path& liveFolder) {
@@ -60,16 +47,15 @@ void StagedTables::checkNotInUse(const fs::path& liveFolder) {
   // folder is read once.
   std::vector<std::string> names;
   for (TableId id : importedTables()) names.push_back(tableDef(id).name + std::string(".DBF"));
-  for (const fs::path& file : fileio::findAllNoCase(liveFolder, names)) {
+  for (const fs::path& file : findAllNoCase(liveFolder, names)) {
     try {
-      auto lock = fileio::LockedFile::openExisting(file, fileio::LockMode::Exclusive);
-      lock.close();
-    } catch (const fileio::FileIoError& e) {
-      if (e.kind() == fileio::FailureKind::NotFound) continue;
+      fileSystem().openExisting(file, LockMode::Exclusive).reset();
+    } catch (const FileIoError& e) {
+      if (e.kind() == FileFailure::NotFound) continue;
       // The name as the catalogue spells it, which the file's matches but
       // for ASCII letter case.
       const std::string name = ansiUpper(displayPath(file.stem()));
-      if (e.kind() == fileio::FailureKind::Locked)
+      if (e.kind() == FileFailure::Locked)
         throw Error(dbf::lockedMessage(name) + " " + kNoTableChanged);
       throw Error("No se puede abrir la tabla " + name + " («" + displayPath(file) + "»): " +
                   e.reason() +
@@ -90,8 +76,8 @@ std::optional<fs::path> StagedTables::commit(const SetCause& cause) {
   std::vector<std::string> names;
   for (TableId id : importedTables())
     for (const char* ext : {".DBF", ".MDX"}) names.push_back(tableDef(id).name + std::string(ext));
-  const std::vector<fs::path> previous = fileio::findAllNoCase(live_, names);
-  const std::vector<fs::path> replacing = fileio::findAllNoCase(staging_, names);
+  const std::vector<fs::path> previous = findAllNoCase(live_, names);
+  const std::vector<fs::path> replacing = findAllNoCase(staging_, names);
   const std::tm now = localNow();
   // Nothing to keep on a first import into an empty folder.
   const fs::path set = previous.empty() ? fs::path() : createSetFolder(keptSetsFolder(live_), now);
@@ -110,9 +96,11 @@ std::optional<fs::path> StagedTables::commit(const SetCause& cause) {
   };
   auto moveUpTo = [&](std::size_t end) {
     for (; done < end; ++done) {
-      std::error_code moveError;
-      fileio::rename(plan[done].from, plan[done].to, moveError);
-      if (moveError) throw giveUp(fileErrorReason(moveError));
+      try {
+        fileSystem().rename(plan[done].from, plan[done].to);
+      } catch (const FileIoError& e) {
+        throw giveUp(e.reason());
+      }
     }
   };
 
@@ -120,8 +108,8 @@ std::optional<fs::path> StagedTables::commit(const SetCause& cause) {
   // one's place: a power cut afterwards finds them whole.
   for (const fs::path& f : replacing) {
     try {
-      fileio::flushToDisk(f);
-    } catch (const fileio::FileIoError& e) {
+      flushFile(f);
+    } catch (const FileIoError& e) {
       throw giveUp(e.reason());
     }
   }
@@ -134,7 +122,7 @@ std::optional<fs::path> StagedTables::commit(const SetCause& cause) {
       std::vector<fs::path> kept;
       for (std::size_t i = 0; i < previous.size(); ++i) kept.push_back(plan[i].to);
       writeManifest(set, now, cause, kept);
-    } catch (const fileio::FileIoError& e) {
+    } catch (const FileIoError& e) {
       throw giveUp(e.reason());
     } catch (const std::bad_alloc&) {
       throw giveUp("no hay memoria suficiente");
@@ -143,11 +131,11 @@ std::optional<fs::path> StagedTables::commit(const SetCause& cause) {
     }
   }
   moveUpTo(plan.size());
-  fileio::flushFolderToDisk(live_);
+  fileSystem().flushFolder(live_);
 
   if (set.empty()) return std::nullopt;
-  fileio::flushFolderToDisk(set);
-  fileio::flushFolderToDisk(set.parent_path());
+  fileSystem().flushFolder(set);
+  fileSystem().flushFolder(set.parent_path());
   try {
     pruneKeptSets(live_, set);
   } catch (...) {
@@ -161,8 +149,10 @@ void StagedTables::undo(const std::vector<Move>& plan, std::size_t done) {
   // (an antivirus scanning a file just moved): a file left behind would
   // leave the folder half replaced.
   while (done-- > 0) {
-    std::error_code ec;
-    moveReplacing(plan[done].to, plan[done].from, ec);
+    try {
+      fileSystem().rename(plan[done].to, plan[done].from);
+    } catch (const FileIoError&) {
+    }
   }
 }
 

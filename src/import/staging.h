@@ -11,8 +11,6 @@
 
 #include <filesystem>
 #include <optional>
-#include <string>
-#include <system_error>
 #include <vector>
 
 #include "import/kept_sets.h"
@@ -23,12 +21,6 @@ namespace tvi {
 // What a failure before the replacement adds to its message: the staging
 // is what makes it true.
 inline constexpr const char* kNoTableChanged = "No se ha modificado ninguna tabla.";
-
-// Creates a folder inside `parent` named `prefix` and a random number, one
-// no other run holds. The empty path when it cannot: `ec` then has the
-// system's reason, or is clear when every name tried was taken.
-std::filesystem::path createFreshFolder(const std::filesystem::path& parent,
-                                        const std::string& prefix, std::error_code& ec);
 
 class StagedTables {
  public:

@@ -5,8 +5,8 @@
 
 #include "common/error.h"
 #include "common/text.h"
+#include "support/faulty_disk.h"
 #include "support/test_support.h"
-#include "tables/file_io.h"
 
 #ifndef _WIN32
 #include <csignal>
@@ -323,9 +323,12 @@ TEST(DocumentSave, AFailedSaveLeavesTheEarlierFileWholeAndNoTemporary) {
 
   // A disk that cannot say the new bytes are on it: the earlier file stays.
   writeFile(dir / "seguro.xml", "anterior");
-  tvi::fileio::testing::setFlushFails(true);
-  const std::string unflushed = errorOf([&] { doc.save(dir / "seguro.xml"); });
-  tvi::fileio::testing::setFlushFails(false);
+  std::string unflushed;
+  {
+    tvitest::FaultyDisk disk;
+    disk.flushFails = true;
+    unflushed = errorOf([&] { doc.save(dir / "seguro.xml"); });
+  }
   EXPECT_EQ(unflushed, "No se puede escribir el archivo " + (dir / "seguro.xml").string() +
                            ": error de entrada/salida del disco. Compruebe que la carpeta admite "
                            "escritura y que queda espacio en el disco, y vuelva a intentarlo.");

@@ -85,6 +85,15 @@ FileTree folderContents(const std::filesystem::path& folder) {
   return contents<std::filesystem::directory_iterator>(folder);
 }
 
+std::string treeDifferences(const FileTree& before, const FileTree& after) {
+  std::string out;
+  for (const auto& [path, bytes] : before)
+    if (!after.count(path) || after.at(path) != bytes) out += " " + path;
+  for (const auto& [path, bytes] : after)
+    if (!before.count(path)) out += " +" + path;
+  return out;
+}
+
 EnvironmentVariable::EnvironmentVariable(const char* name, const char* value) : name_(name) {
   if (const char* old = std::getenv(name)) old_ = old;
   set(value);
