@@ -17,6 +17,7 @@
 #include "export/export_run.h"
 #include "import/import_run.h"
 #include "import/kept_sets.h"
+#include "import/restore.h"
 #include "itaca/document.h"
 #include "tables/catalogue.h"
 #include "tables/table.h"

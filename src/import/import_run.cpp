@@ -15,6 +15,7 @@
 #include "itaca/collections.h"
 #include "tables/catalogue.h"
 #include "tables/table.h"
+#include "tables/table_messages.h"
 #include "template/chooser.h"
 #include "template/dias_horas.h"
 

@@ -13,14 +13,9 @@
 #include <optional>
 #include <vector>
 
-#include "import/kept_sets.h"
-#include "tables/catalogue.h"
+#include "import/manifest.h"
 
 namespace tvi {
-
-// What a failure before the replacement adds to its message: the staging
-// is what makes it true.
-inline constexpr const char* kNoTableChanged = "No se ha modificado ninguna tabla.";
 
 class StagedTables {
  public:
