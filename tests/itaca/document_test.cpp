@@ -5,14 +5,12 @@
 
 #include "common/error.h"
 #include "common/text.h"
+#include "support/child_process.h"
 #include "support/faulty_disk.h"
 #include "support/test_support.h"
 
 #ifndef _WIN32
-#include <csignal>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #endif
 
 namespace tvi {
@@ -352,24 +350,18 @@ TEST(DocumentSave, AWriteFailingHalfwayLeavesTheEarlierFileWhole) {
   const Document doc = Document::parse(big);
   writeFile(dir / "out.xml", "anterior");
 
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{64 * 1024, 64 * 1024};
-    setrlimit(RLIMIT_FSIZE, &limit);
+  const tvitest::ChildResult child = tvitest::runInChild([&]() -> std::string {
+    tvitest::limitChild(RLIMIT_FSIZE, 64 * 1024);
     try {
       doc.save(dir / "out.xml");
     } catch (const Error& e) {
-      const std::string message = e.what();
-      _exit(message.rfind("No se puede escribir el archivo " + (dir / "out.xml").string() + ": ", 0) == 0 ? 0 : 2);
+      return e.what();
     }
-    _exit(1);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save did not fail; 2: the message does not name the file";
+    return "guardado";
+  });
+  ASSERT_TRUE(child.returned()) << child.status;
+  EXPECT_EQ(child.said.rfind("No se puede escribir el archivo " + (dir / "out.xml").string() + ": ", 0), 0u)
+      << child.said;
   EXPECT_EQ(readFile(dir / "out.xml"), "anterior");
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
