@@ -1,5 +1,6 @@
 #include "disk/atomic_file.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <exception>
@@ -23,18 +24,50 @@ constexpr const char* kCheckFolder =
     " Compruebe que la carpeta admite escritura y que queda espacio en el disco, y vuelva a "
     "intentarlo.";
 
+// ".<target's name>.tmp": the temporary files of a target begin so, then
+// carry digits and dashes.
+fs::path temporaryPrefix(const fs::path& target) {
+  // Built on the native form so a name outside the ANSI code page works
+  // on Windows too.
+  fs::path prefix = ".";
+  prefix += target.filename().native();
+  prefix += ".tmp";
+  return prefix;
+}
+
 fs::path temporaryBeside(const fs::path& folder, const fs::path& target) {
   static std::atomic<unsigned> counter{0};
   const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
   for (;;) {
-    // Built on the native form so a name outside the ANSI code page works
-    // on Windows too.
-    fs::path name = ".";
-    name += target.filename().native();
-    name += ".tmp" + std::to_string(stamp) + "-" + std::to_string(counter++);
+    fs::path name = temporaryPrefix(target);
+    name += std::to_string(stamp) + "-" + std::to_string(counter++);
     const fs::path candidate = folder / name;
     std::error_code ec;
     if (!fs::exists(candidate, ec)) return candidate;
+  }
+}
+
+// Removes the temporary files of `target` that no process is writing: a
+// writer holds its file locked until it renames it.
+void removeAbandonedTemporaries(const fs::path& folder, const fs::path& target) {
+  const fs::path::string_type prefix = temporaryPrefix(target).native();
+  std::vector<fs::path> abandoned;
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator();
+       it.increment(ec)) {
+    const fs::path::string_type name = it->path().filename().native();
+    if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+        std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                    [](auto c) { return (c >= '0' && c <= '9') || c == '-'; }))
+      abandoned.push_back(it->path());
+  }
+  for (const fs::path& file : abandoned) {
+    try {
+      fileSystem().openExisting(file, LockMode::Exclusive).reset();
+    } catch (const FileIoError&) {
+      continue;  // being written, or not ours to judge
+    }
+    removeQuietly(file);
   }
 }
 
@@ -118,6 +151,7 @@ void replaceWith(const fs::path& target, const std::function<void(OpenFile&)>& w
   if (!fs::is_directory(folder, ec))
     fail("no existe la carpeta " + displayPath(folder), " Compruebe la ruta y vuelva a intentarlo.");
 
+  removeAbandonedTemporaries(folder, target);
   TemporaryFile temp(temporaryBeside(folder, target));
   try {
     {

@@ -2,7 +2,9 @@
 // Files replaced whole or not at all: the bytes go to a temporary file in
 // the target's folder, flushed to the disk, which is then renamed over the
 // target. A failure removes the temporary file and leaves an earlier target
-// as it was.
+// as it was; a temporary file that a process stopped at once left behind
+// (a power cut, End task) is removed by the next replacement of the same
+// target.
 //
 // Used for the documents the export writes and for Velmaran.ini.
 

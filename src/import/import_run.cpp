@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <system_error>
 
 #include "app/unexpected_failure.h"
 #include "common/error.h"
 #include "common/text.h"
 #include "disk/file_error.h"
-#include "disk/file_system.h"
 #include "disk/work_folder.h"
 #include "import/staging.h"
 #include "import/steps.h"
@@ -51,7 +51,8 @@ Error asLiveFailure(const Error& e, const std::filesystem::path& staging,
 
 // A folder of its own in the system's temporary folder, for a rehearsal:
 // the tables folder is not written, not even to hold the work (it may be
-// read-only, or watched by Velmaran). Removed with whatever it holds.
+// read-only, or watched by Velmaran). Removed with whatever it holds; those
+// of rehearsals a process stopped at once go when the next one begins.
 class ScratchFolder {
  public:
   ScratchFolder() {
@@ -59,8 +60,9 @@ class ScratchFolder {
     const std::filesystem::path parent = std::filesystem::temp_directory_path(ec);
     std::string reason = ec ? fileErrorReason(ec) : std::string();
     if (!ec) {
+      WorkFolder::removeAbandoned(parent, kPrefix);
       try {
-        path_ = createFreshFolder(parent, "transvelmar-ensayo-");
+        folder_ = std::make_unique<WorkFolder>(parent, kPrefix);
         return;
       } catch (const FileIoError& e) {
         reason = e.reason();
@@ -74,18 +76,11 @@ class ScratchFolder {
                 "ella y que queda espacio libre en el disco. " +
                 kNoTableChanged);
   }
-  ~ScratchFolder() {
-    try {
-      removeTree(path_);
-    } catch (const FileIoError&) {
-    }
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path& path() const { return folder_->path(); }
 
  private:
-  std::filesystem::path path_;
+  static constexpr const char* kPrefix = "transvelmar-ensayo-";
+  std::unique_ptr<WorkFolder> folder_;
 };
 
 }  // namespace

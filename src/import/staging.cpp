@@ -8,7 +8,6 @@
 #include "disk/file_error.h"
 #include "disk/file_system.h"
 #include "disk/name_lookup.h"
-#include "disk/work_folder.h"
 #include "import/kept_sets.h"
 #include "tables/catalogue.h"
 #include "tables/table_messages.h"
@@ -26,7 +25,7 @@ constexpr const char* kStagingPrefix = ".transvelmar-nuevas-";
 
 StagedTables::StagedTables(fs::path liveFolder) : live_(std::move(liveFolder)) {
   try {
-    staging_ = createFreshFolder(live_, kStagingPrefix);
+    staging_ = std::make_unique<WorkFolder>(live_, kStagingPrefix);
   } catch (const FileIoError& e) {
     throw Error("No se puede escribir en la carpeta de las tablas «" + displayPath(live_) + "» (" +
                 e.reason() +
@@ -35,12 +34,7 @@ StagedTables::StagedTables(fs::path liveFolder) : live_(std::move(liveFolder)) {
   }
 }
 
-StagedTables::~StagedTables() {
-  try {
-    removeTree(staging_);
-  } catch (const FileIoError&) {
-  }
-}
+StagedTables::~StagedTables() = default;
 
 void StagedTables::checkNotInUse(const fs::path& liveFolder) {
   // The very files commit() moves, whatever the case of their names: the
@@ -77,7 +71,7 @@ std::optional<fs::path> StagedTables::commit(const SetCause& cause) {
   for (TableId id : importedTables())
     for (const char* ext : {".DBF", ".MDX"}) names.push_back(tableDef(id).name + std::string(ext));
   const std::vector<fs::path> previous = findAllNoCase(live_, names);
-  const std::vector<fs::path> replacing = findAllNoCase(staging_, names);
+  const std::vector<fs::path> replacing = findAllNoCase(folder(), names);
   const std::tm now = localNow();
   // Nothing to keep on a first import into an empty folder.
   const fs::path set = previous.empty() ? fs::path() : createSetFolder(keptSetsFolder(live_), now);

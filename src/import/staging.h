@@ -10,9 +10,11 @@
 // fails before that point leaves every live table exactly as it was.
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <vector>
 
+#include "disk/work_folder.h"
 #include "import/manifest.h"
 
 namespace tvi {
@@ -26,7 +28,7 @@ class StagedTables {
   StagedTables(const StagedTables&) = delete;
   StagedTables& operator=(const StagedTables&) = delete;
 
-  const std::filesystem::path& folder() const { return staging_; }
+  const std::filesystem::path& folder() const { return staging_->path(); }
 
   // Throws Error naming the first of the seven live tables that another
   // program holds (an exclusive lock on each existing file is tried).
@@ -48,7 +50,7 @@ class StagedTables {
   static void undo(const std::vector<Move>& plan, std::size_t done);
 
   std::filesystem::path live_;
-  std::filesystem::path staging_;
+  std::unique_ptr<WorkFolder> staging_;
 };
 
 }  // namespace tvi

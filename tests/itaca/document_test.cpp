@@ -5,6 +5,7 @@
 
 #include "common/error.h"
 #include "common/text.h"
+#include "disk/file_system.h"
 #include "support/child_process.h"
 #include "support/faulty_disk.h"
 #include "support/test_support.h"
@@ -337,6 +338,23 @@ TEST(DocumentSave, AFailedSaveLeavesTheEarlierFileWholeAndNoTemporary) {
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
   EXPECT_EQ(entries, 3u);  // out.xml, carpeta.xml and seguro.xml, nothing else
+}
+
+// A save a process stopped at once (a power cut, End task) left its
+// temporary file beside the target: the next save of that target removes
+// it, but not one a save still writes (it holds its file locked), nor
+// another target's or a file merely named alike.
+TEST(DocumentSave, ATemporaryFileAStoppedSaveLeftGoesWithTheNextSave) {
+  TempDir dir;
+  const Document doc = Document::parse("<centro codigo=\"nuevo\"/>");
+  writeFile(dir / ".out.xml.tmp123-0", "a medias");
+  writeFile(dir / ".otro.xml.tmp123-0", "de otra salida");
+  writeFile(dir / ".out.xml.tmp-notas", "de la persona");
+  const auto writing = tvi::fileSystem().createEmpty(dir / ".out.xml.tmp456-1");
+  doc.save(dir / "out.xml");
+  EXPECT_EQ(tvitest::entryNames(dir.path()),
+            (std::vector<std::string>{".otro.xml.tmp123-0", ".out.xml.tmp-notas",
+                                      ".out.xml.tmp456-1", "out.xml"}));
 }
 
 #ifndef _WIN32
