@@ -20,6 +20,7 @@
 #include "import/restore.h"
 #include "itaca/document.h"
 #include "tables/catalogue.h"
+#include "tables/replacement.h"
 #include "tables/table.h"
 #include "template/chooser.h"
 
@@ -301,6 +302,12 @@ int runConversion(const Options& o, std::ostream& out, std::ostream& err, const 
   WindowState window;
   window.language = languageText(o.language);
   window.tablesFolder = resolveTablesFolder(o.tables.value_or(""));
+  // A replacement of the tables a process stopped is put right before the
+  // run, which would do it too, so that its note comes first, apart from
+  // the run's summary, and stays on the screen even when the run fails.
+  if (!o.dryRun)
+    for (const std::string& note : recoverInterruptedReplacements(window.tablesFolder))
+      out << note << "\n";
   CliInteraction ui(o, utf8Path(o.positional[0]));
   Report report;
   Run run(window, ui, report);
@@ -361,8 +368,10 @@ std::string csvField(const std::string& value) {
   return quoted + "\"";
 }
 
-// The records not deleted of a table, as CSV in UTF-8.
-int commandShow(const Options& o, std::ostream& out) {
+// The records not deleted of a table, as CSV in UTF-8; on `err`, a
+// replacement of the tables a process stopped, which may have left the
+// table incomplete.
+int commandShow(const Options& o, std::ostream& out, std::ostream& err) {
   const std::string& what = o.positional[0];
   fs::path folder, name;
   std::string ext = displayPath(utf8Path(what).extension());
@@ -375,6 +384,7 @@ int commandShow(const Options& o, std::ostream& out) {
     folder = resolveTablesFolder(o.tables.value_or(""));
     name = utf8Path(what);
   }
+  for (const std::string& line : interruptedReplacements(folder)) err << line << "\n";
   Table table(folder, displayPath(name), false);
   if (!fs::exists(table.file())) throw MissingFile("No existe la tabla " + displayPath(table.file()));
   table.open();
@@ -404,6 +414,11 @@ int commandRestore(const Options& o, std::ostream& out, std::ostream& err) {
       throw UsageError{UsageError::Id::CopyNumber, "el número de copia debe ser 1 o más: " + n};
     number = std::stoul(n);
   }
+  // A replacement a process stopped: --list tells of it, a restore first
+  // completes or undoes it.
+  for (const std::string& line :
+       o.list ? interruptedReplacements(tables) : recoverInterruptedReplacements(tables))
+    out << line << "\n";
   std::vector<KeptSet> sets = listKeptSets(tables);
   if (sets.empty()) {
     err << "No hay ninguna copia de tablas anteriores en «" << displayPath(keptSetsFolder(tables))
@@ -451,7 +466,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   try {
     Options o = parse(args);
     if (o.command == "templates") return commandTemplates(o, out);
-    if (o.command == "show") return commandShow(o, out);
+    if (o.command == "show") return commandShow(o, out, err);
     if (o.command == "import") return commandImport(o, out, err);
     if (o.command == "restore") return commandRestore(o, out, err);
     return commandExport(o, out, err);

@@ -44,13 +44,15 @@ bool waitOutSharing(DWORD code, unsigned& attempt) {
 
 // Calls `operation` (a Win32 call answering TRUE on success) until it
 // succeeds or fails otherwise than by a moment's sharing violation; throws
-// the failure.
+// the failure. `deniedWhileHeld`: a refusal of access is such a violation
+// too, as Windows answers so for a folder while a file in it is open.
 template <class Operation>
-void retryingSharing(Operation operation) {
+void retryingSharing(Operation operation, bool deniedWhileHeld = false) {
   unsigned attempt = 0;
   while (!operation()) {
     const DWORD code = GetLastError();
-    if (!waitOutSharing(code, attempt)) throw failure(code);
+    const bool held = deniedWhileHeld && code == ERROR_ACCESS_DENIED;
+    if (!waitOutSharing(held ? ERROR_SHARING_VIOLATION : code, attempt)) throw failure(code);
   }
 }
 
@@ -225,10 +227,14 @@ class WindowsDisk final : public FileSystem {
   }
 
   void rename(const fs::path& from, const fs::path& to) override {
-    retryingSharing([&] {
-      return MoveFileExW(from.c_str(), to.c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    });
+    // A folder is never renamed onto another (MOVEFILE_REPLACE_EXISTING is
+    // for files only), and cannot be renamed while a program (an antivirus)
+    // holds a file in it.
+    const DWORD attributes = GetFileAttributesW(from.c_str());
+    const bool folder =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    const DWORD flags = (folder ? 0 : MOVEFILE_REPLACE_EXISTING) | MOVEFILE_WRITE_THROUGH;
+    retryingSharing([&] { return MoveFileExW(from.c_str(), to.c_str(), flags); }, folder);
   }
 
   void removeFile(const fs::path& file) override {

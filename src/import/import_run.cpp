@@ -14,6 +14,7 @@
 #include "import/steps.h"
 #include "itaca/collections.h"
 #include "tables/catalogue.h"
+#include "tables/replacement.h"
 #include "tables/table.h"
 #include "tables/table_messages.h"
 #include "template/chooser.h"
@@ -93,6 +94,10 @@ ImportRun::ImportRun(WindowState& window, Interaction& ui, Report& report)
 
 Outcome ImportRun::run() {
   report_.clear();
+  // A replacement a process stopped is completed or undone before anything
+  // else; a rehearsal leaves the tables folder alone.
+  if (!rehearsal)
+    for (const std::string& note : recoverInterruptedReplacements(tablesFolder_)) report_.addNote(note);
   if (auto chosen = ui_.openXmlFile()) window_.FFicheroXML = *chosen;
   std::error_code ec;
   if (window_.FFicheroXML.empty() || !std::filesystem::is_regular_file(window_.FFicheroXML, ec)) {
@@ -147,7 +152,7 @@ void ImportRun::convert(bool& replaced) {
   BusyCursor busy(ui_);
   // The steps build the tables aside; the live ones are replaced only
   // when all ten have finished, so a failure changes no table.
-  StagedTables::checkNotInUse(tablesFolder_);
+  checkTablesNotInUse(tablesFolder_);
   StagedTables staged(tablesFolder_);
   buildIn(staged.folder());
   SetCause cause;

@@ -125,53 +125,23 @@ void verifyKeptSet(KeptSet& set) {
   }
 }
 
-fs::path createSetFolder(const fs::path& keptFolder, const std::tm& time) {
+fs::path newSetFolder(const fs::path& keptFolder, const std::tm& time) {
   char base[64];
   std::snprintf(base, sizeof base, "%04d-%02d-%02d_%02d-%02d-%02d", time.tm_year + 1900,
                 time.tm_mon + 1, time.tm_mday, time.tm_hour, time.tm_min, time.tm_sec);
-  std::string reason;
-  try {
-    createFolders(keptFolder);
-    for (unsigned n = 1; n < 1000; ++n) {
-      const fs::path candidate =
-          keptFolder / (n == 1 ? std::string(base) : std::string(base) + "-" + std::to_string(n));
-      if (fileSystem().createFolder(candidate)) return candidate;
-    }
-    reason = fileErrorReason(std::make_error_code(std::errc::file_exists));
-  } catch (const FileIoError& e) {
-    reason = e.reason();
+  for (unsigned n = 1; n < 1000; ++n) {
+    const fs::path candidate =
+        keptFolder / (n == 1 ? std::string(base) : std::string(base) + "-" + std::to_string(n));
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(candidate, ec))) return candidate;
   }
-  throw Error("No se puede crear la carpeta donde se guardan las tablas anteriores («" +
-              displayPath(keptFolder) + "»: " + reason +
-              "). Compruebe que tiene permiso de escritura y espacio libre en el disco. " +
-              kNoTableChanged);
+  throw Error("No se puede dar nombre a la copia de las tablas anteriores en «" +
+              displayPath(keptFolder) + "»: " +
+              fileErrorReason(std::make_error_code(std::errc::file_exists)) +
+              ". Retire copias antiguas de esa carpeta y vuelva a intentarlo. " + kNoTableChanged);
 }
 
-void writeManifest(const fs::path& setFolder, const std::tm& time, const SetCause& cause,
-                   const std::vector<fs::path>& files) {
-  writeFileDurably(setFolder / kManifestName, manifestText(time, cause, files));
-}
-
-void discardSetFolder(const fs::path& setFolder) {
-  if (setFolder.empty()) return;
-  std::error_code ec;
-  for (auto it = fs::directory_iterator(setFolder, ec); !ec && it != fs::directory_iterator();
-       it.increment(ec))
-    if (it->path().filename() != kManifestName) return;  // a table the undo left here
-  // And the folders made to hold it, when no other set is there: a run
-  // given up leaves the tables folder as it found it.
-  removeQuietly(setFolder / kManifestName);
-  for (const fs::path& folder :
-       {setFolder, setFolder.parent_path(), setFolder.parent_path().parent_path()}) {
-    try {
-      fileSystem().removeFolder(folder);
-    } catch (const FileIoError&) {
-      return;  // not empty: another set is there
-    }
-  }
-}
-
-void pruneKeptSets(const fs::path& tablesFolder, const fs::path& keep) {
+void pruneKeptSets(const fs::path& tablesFolder, const fs::path& keep, const fs::path& trash) {
   const auto folders = setFolders(keptSetsFolder(tablesFolder));
   // The set just made stays even when a clock set back makes it look older
   // than the rest.
@@ -181,7 +151,7 @@ void pruneKeptSets(const fs::path& tablesFolder, const fs::path& keep) {
   for (const fs::path& folder : folders) {
     if (folder == keep || ++others <= room) continue;
     try {
-      removeTree(folder);
+      fileSystem().rename(folder, trash / folder.filename());
     } catch (const FileIoError&) {
     }
   }

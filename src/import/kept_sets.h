@@ -49,24 +49,16 @@ std::string readKeptFile(const KeptSet& set, const KeptFile& file, std::string& 
 // differs from the manifest.
 void verifyKeptSet(KeptSet& set);
 
-// Creates the folder of a new set named after `time`; a second set of the
-// same second gets "-2", then "-3"... Throws Error when it cannot.
-std::filesystem::path createSetFolder(const std::filesystem::path& keptFolder,
-                                      const std::tm& time);
+// The folder for a new set named after `time`, not made yet (the set gets
+// there whole, by one rename); a second set of the same second gets "-2",
+// then "-3"... Throws Error when every name is taken.
+std::filesystem::path newSetFolder(const std::filesystem::path& keptFolder, const std::tm& time);
 
-// Writes the manifest of `files`, which are already in the set's folder,
-// flushed to the disk. Throws on failure.
-void writeManifest(const std::filesystem::path& setFolder, const std::tm& time,
-                   const SetCause& cause, const std::vector<std::filesystem::path>& files);
-
-// Removes the set's folder when it holds nothing of the person's (only its
-// manifest, or nothing): a set given up halfway. Its parent folders go too
-// when that leaves them empty.
-void discardSetFolder(const std::filesystem::path& setFolder);
-
-// Removes the oldest sets beyond kKeptSetsLimit, never `keep`; failures
-// are left alone (an old set that stays does no harm).
-void pruneKeptSets(const std::filesystem::path& tablesFolder,
-                   const std::filesystem::path& keep);
+// Removes the oldest sets beyond kKeptSetsLimit, never `keep`: each is
+// first moved into `trash` (a work folder of the same disk, removed with
+// what it holds), so that a removal cut off halfway never leaves a set
+// half there. Failures are left alone (an old set that stays does no harm).
+void pruneKeptSets(const std::filesystem::path& tablesFolder, const std::filesystem::path& keep,
+                   const std::filesystem::path& trash);
 
 }  // namespace tvi

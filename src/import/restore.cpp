@@ -5,6 +5,7 @@
 #include "disk/file_error.h"
 #include "disk/file_system.h"
 #include "import/staging.h"
+#include "tables/replacement.h"
 #include "tables/table_messages.h"
 
 namespace fs = std::filesystem;
@@ -19,7 +20,7 @@ std::optional<fs::path> restoreKeptSet(const fs::path& tablesFolder, const KeptS
   if (!set.damage.empty())
     throw refused("está dañada, " + set.damage + ". " + kNoTableChanged);
   try {
-    StagedTables::checkNotInUse(tablesFolder);
+    checkTablesNotInUse(tablesFolder);
   } catch (const Error& e) {
     throw refused(e.what());
   }

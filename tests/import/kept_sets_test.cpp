@@ -175,7 +175,8 @@ TEST_F(KeptSetsTest, SetsOfTheSameSecondGetDistinctNamesInTheOrderTheyWereMade) 
   time.tm_sec = 4;
   std::vector<std::string> made;
   for (int i = 0; i < 11; ++i) {
-    const fs::path set = tvi::createSetFolder(kept, time);
+    const fs::path set = tvi::newSetFolder(kept, time);
+    fs::create_directories(set);
     tvitest::writeFile(set / tvi::kManifestName, "tabla=ASIGT.DBF 0 " + tvi::sha256Hex("") + "\n");
     made.insert(made.begin(), set.filename().string());
   }

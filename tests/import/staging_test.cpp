@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <thread>
 #include <vector>
@@ -15,6 +16,7 @@
 #endif
 
 #include "common/error.h"
+#include "import/kept_sets.h"
 #include "import/staging.h"
 #include "import_fixture.h"
 #include "support/faulty_disk.h"
@@ -58,13 +60,14 @@ class StagingTest : public ::testing::Test {
     ScriptedInteraction ui;
     ui.files.push_back(file);
     ui.answers = {tvi::Interaction::Answer::No, tvi::Interaction::Answer::Si};
-    tvi::Report report;
+    report.clear();
     tvi::ImportRun run(window, ui, report);
     return run.run();
   }
 
   tvitest::TempDir dir;
   tvi::WindowState window;
+  tvi::Report report;
   std::map<std::string, std::string> before;
 };
 
@@ -118,6 +121,41 @@ TEST_F(StagingTest, AReplacementThatFailsPartwayPutsEveryPreviousFileBack) {
   EXPECT_FALSE(folderContents(window.tablesFolder).count("proft.mdx"));
   EXPECT_EQ(readTable(window.tablesFolder, tvi::TableId::ASIGNOMT).front().at("NOMBRE"),
             "Matemàtiques II");
+}
+
+// A rename that fails, and then the first move back too (the disk has gone
+// away for good): what could not be walked back stays, with the record of
+// the replacement, and the next run puts every previous file back before
+// it goes on.
+TEST_F(StagingTest, AReplacementThatCannotBeWalkedBackIsUndoneByTheNextRun) {
+  {
+    tvitest::FaultyDisk disk;
+    disk.failingRename = 3;
+    disk.onRenameFailed = [&] {
+      disk.onRenameFailed = nullptr;
+      disk.failingRename = 0;
+    };
+    EXPECT_THROW(importOnce(centreWith("Matemàtiques II")), tvi::Error);
+  }
+  const auto stopped = folderContents(window.tablesFolder);
+  EXPECT_EQ(std::count_if(stopped.begin(), stopped.end(),
+                          [](const auto& e) { return e.first.rfind(".transvelmar-nuevas-", 0) == 0; }),
+            1);
+
+  ASSERT_EQ(importOnce(centreWith("Matemàtiques III")), tvi::Outcome::Finished);
+  ASSERT_FALSE(report.notes().empty());
+  EXPECT_EQ(report.notes().front().rfind("Se encontró una sustitución de tablas interrumpida el ", 0), 0u)
+      << report.notes().front();
+  EXPECT_NE(report.notes().front().find("(importación de «centro.xml»); se ha deshecho"),
+            std::string::npos)
+      << report.notes().front();
+  EXPECT_EQ(readTable(window.tablesFolder, tvi::TableId::ASIGNOMT).front().at("NOMBRE"),
+            "Matemàtiques III");
+  // What the run kept is what was there before the first, failed one.
+  const auto sets = tvi::listKeptSets(window.tablesFolder);
+  ASSERT_FALSE(sets.empty());
+  for (const auto& [name, bytes] : before)
+    EXPECT_EQ(tvitest::readFile(sets.front().folder / name), bytes) << name;
 }
 
 // A disk that cannot say the new tables are on it (a write error at the
