@@ -158,6 +158,24 @@ TEST_F(StagingTest, AReplacementThatCannotBeWalkedBackIsUndoneByTheNextRun) {
     EXPECT_EQ(tvitest::readFile(sets.front().folder / name), bytes) << name;
 }
 
+// Before the first rename the new tables are on the disk itself, and so is
+// the record of the renames: a power cut at any instant after finds them
+// whole.
+TEST_F(StagingTest, TheNewTablesAndTheRecordAreOnTheDiskBeforeTheFirstRename) {
+  tvitest::FaultyDisk disk;  // failing nothing: it keeps what it was asked
+  ASSERT_EQ(importOnce(centreWith("Matemàtiques II")), tvi::Outcome::Finished);
+  const auto firstRename = std::find_if(disk.asked.begin(), disk.asked.end(),
+                                        [](const auto& a) { return a.first == "rename"; });
+  ASSERT_NE(firstRename, disk.asked.end());
+  std::vector<std::string> secured;
+  for (auto a = disk.asked.begin(); a != firstRename; ++a)
+    if (a->first == "flush") secured.push_back(a->second.filename().string());
+  std::sort(secured.begin(), secured.end());
+  EXPECT_EQ(secured, (std::vector<std::string>{"ASIGNOMT.DBF", "ASIGT.DBF", "AULAT.DBF",
+                                               "CURSOST.DBF", "DIASHORAST.DBF", "GRUPOST.DBF",
+                                               "PROFT.DBF", "sustitucion.txt"}));
+}
+
 // A disk that cannot say the new tables are on it (a write error at the
 // flush): no table is replaced, so a power cut cannot leave empty ones.
 TEST_F(StagingTest, ADiskThatCannotSecureTheNewTablesChangesNoTable) {

@@ -21,8 +21,8 @@ tvi::FileIoError simulated(std::errc code) { return tvi::fileIoError(std::make_e
 // A file of the faulty disk: the real one, its writes held to the room left.
 class FaultyFile final : public tvi::OpenFile {
  public:
-  FaultyFile(FaultyDisk& disk, std::unique_ptr<tvi::OpenFile> real)
-      : disk_(disk), real_(std::move(real)) {}
+  FaultyFile(FaultyDisk& disk, std::unique_ptr<tvi::OpenFile> real, fs::path path)
+      : disk_(disk), real_(std::move(real)), path_(std::move(path)) {}
 
   std::uint64_t size() const override { return real_->size(); }
   std::string readAll() const override { return real_->readAll(); }
@@ -51,6 +51,7 @@ class FaultyFile final : public tvi::OpenFile {
   void flush() override {
     if (disk_.flushFails) throw simulated(std::errc::io_error);
     real_->flush();
+    disk_.asked.emplace_back("flush", path_);
   }
 
   fs::path spelledPath(const fs::path& opened) const override {
@@ -60,6 +61,7 @@ class FaultyFile final : public tvi::OpenFile {
  private:
   FaultyDisk& disk_;
   std::unique_ptr<tvi::OpenFile> real_;
+  fs::path path_;
 };
 
 FaultyDisk::FaultyDisk() : FileSystemWrapper(tvi::FileSystem::disk()), inPlace_(*this) {}
@@ -69,12 +71,12 @@ void FaultyDisk::refuseOnReadOnly() const {
 }
 
 std::unique_ptr<tvi::OpenFile> FaultyDisk::openExisting(const fs::path& file, tvi::LockMode mode) {
-  return std::make_unique<FaultyFile>(*this, target().openExisting(file, mode));
+  return std::make_unique<FaultyFile>(*this, target().openExisting(file, mode), file);
 }
 
 std::unique_ptr<tvi::OpenFile> FaultyDisk::createEmpty(const fs::path& file) {
   refuseOnReadOnly();
-  return std::make_unique<FaultyFile>(*this, target().createEmpty(file));
+  return std::make_unique<FaultyFile>(*this, target().createEmpty(file), file);
 }
 
 void FaultyDisk::rename(const fs::path& from, const fs::path& to) {
@@ -85,6 +87,7 @@ void FaultyDisk::rename(const fs::path& from, const fs::path& to) {
     throw simulated(std::errc::io_error);
   }
   target().rename(from, to);
+  asked.emplace_back("rename", from);
 }
 
 void FaultyDisk::removeFile(const fs::path& file) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "disk/file_system.h"
@@ -32,6 +33,10 @@ class FaultyDisk : public tvi::FileSystemWrapper {
   std::function<void()> onRenameFailed;
   // Flushes fail as on a disk that reports a write error.
   bool flushFails = false;
+
+  // What it was asked to secure or move, in order: ("flush", file) for a
+  // file put on the disk itself, ("rename", from) for a rename.
+  std::vector<std::pair<std::string, std::filesystem::path>> asked;
 
   std::unique_ptr<tvi::OpenFile> openExisting(const std::filesystem::path& file,
                                               tvi::LockMode mode) override;
