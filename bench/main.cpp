@@ -1,5 +1,7 @@
 // tvi-bench: import and export times, peak memory and their floors over
-// seeded centres, in one run, printed as a table.
+// seeded centres, in one run, printed as a table; and what the look for an
+// interrupted replacement of the tables, with which every run begins, costs
+// when there is nothing to recover.
 //
 //   tvi-bench [--sizes primaria,grande,10x] [--reps N] [--work DIR] [--keep]
 //
@@ -43,6 +45,7 @@
 #include "export/export_run.h"
 #include "gencentre/generator.h"
 #include "import/import_run.h"
+#include "tables/replacement.h"
 #include "solver/solver.h"
 #include "tables/catalogue.h"
 #include "template/chooser.h"
@@ -163,6 +166,7 @@ struct Figures {
   std::uint64_t fileBytes = 0;
   double generate = 0;
   Best import, exportRun, parse, writeTables, writeExport;
+  Best recoveryCheck;  // one look for an interrupted replacement, nothing to recover
   double importFloor() const { return parse.seconds + writeTables.seconds; }
   double exportFloor() const { return parse.seconds + writeExport.seconds; }
 };
@@ -225,6 +229,18 @@ Figures measure(const SizeSpec& size, const fs::path& work, int repsOverride) {
     for (tvi::TableId id : tvi::importedTables()) contents.push_back(readFile(tvi::tableFile(tables, id)));
     return writePlainly(contents, folder / "suelo");
   };
+  // What every run that changes the tables pays first when there is
+  // nothing to recover: the tables folder read for a staging folder left
+  // behind. Too short to time once: the mean of many.
+  const auto recoveryCheckOnce = [&] {
+    constexpr int kLooks = 1000;
+    return timed([&] {
+             for (int i = 0; i < kLooks; ++i)
+               if (!tvi::recoverInterruptedReplacements(tables).empty())
+                 throw std::runtime_error("había una sustitución interrumpida que recuperar");
+           }) /
+           kLooks;
+  };
   const auto writeExportOnce = [&] {
     std::vector<std::string> contents{readFile(tvi::exportOutputPath(input)),
                                       readFile(tvi::tableFile(tables, tvi::TableId::DIASHORAST))};
@@ -247,6 +263,7 @@ Figures measure(const SizeSpec& size, const fs::path& work, int repsOverride) {
     fig.writeTables.add(runInChild(writeTablesOnce));
     fig.exportRun.add(runInChild(exportOnce));
     fig.writeExport.add(runInChild(writeExportOnce));
+    fig.recoveryCheck.add(runInChild(recoveryCheckOnce));
   }
   return fig;
 }
@@ -341,6 +358,14 @@ void printTable(const std::vector<Figures>& all) {
               << " s, tablas " << fixed(f.writeTables.seconds, 3) << " s, documento exportado "
               << fixed(f.writeExport.seconds, 3) << " s; generación del centro "
               << fixed(f.generate, 2) << " s\n";
+
+  std::cout << "\nBúsqueda de una sustitución interrumpida al empezar cada ejecución, sin nada "
+               "que recuperar\n";
+  for (const Figures& f : all)
+    std::cout << "  " << pad(f.size->label, 18, true) << " "
+              << fixed(f.recoveryCheck.seconds * 1e6, 1) << " µs, "
+              << fixed(100.0 * f.recoveryCheck.seconds / f.import.seconds, 4)
+              << " % de la importación\n";
 }
 
 const Figures* find(const std::vector<Figures>& all, const char* key) {

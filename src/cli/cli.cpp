@@ -17,9 +17,10 @@
 #include "export/export_run.h"
 #include "import/import_run.h"
 #include "import/kept_sets.h"
-#include "itaca/atomic_file.h"
+#include "import/restore.h"
 #include "itaca/document.h"
 #include "tables/catalogue.h"
+#include "tables/replacement.h"
 #include "tables/table.h"
 #include "template/chooser.h"
 
@@ -294,6 +295,12 @@ int runConversion(const Options& o, std::ostream& out, std::ostream& err, const 
   input.tablesFolder = resolveTablesFolder(o.tables.value_or(""));
   input.givenTemplate = o.templateCode;
   input.rehearsal = o.dryRun;
+  // A replacement of the tables a process stopped is put right before the
+  // run, which would do it too, so that its note comes first, apart from
+  // the run's summary, and stays on the screen even when the run fails.
+  if (!o.dryRun)
+    for (const std::string& note : recoverInterruptedReplacements(input.tablesFolder))
+      out << note << "\n";
   CliInteraction ui(o, utf8Path(o.positional[0]));
   Report report;
   Run run(std::move(input), ui, report);
@@ -358,8 +365,10 @@ std::string csvField(const std::string& value) {
   return quoted + "\"";
 }
 
-// The records not deleted of a table, as CSV in UTF-8.
-int commandShow(const Options& o, std::ostream& out) {
+// The records not deleted of a table, as CSV in UTF-8; on `err`, a
+// replacement of the tables a process stopped, which may have left the
+// table incomplete.
+int commandShow(const Options& o, std::ostream& out, std::ostream& err) {
   const std::string& what = o.positional[0];
   fs::path folder, name;
   std::string ext = displayPath(utf8Path(what).extension());
@@ -372,6 +381,7 @@ int commandShow(const Options& o, std::ostream& out) {
     folder = resolveTablesFolder(o.tables.value_or(""));
     name = utf8Path(what);
   }
+  for (const std::string& line : interruptedReplacements(folder)) err << line << "\n";
   Table table(folder, displayPath(name), false);
   if (!fs::exists(table.file())) throw MissingFile("No existe la tabla " + displayPath(table.file()));
   table.open();
@@ -401,6 +411,11 @@ int commandRestore(const Options& o, std::ostream& out, std::ostream& err) {
       throw UsageError{UsageError::Id::CopyNumber, "el número de copia debe ser 1 o más: " + n};
     number = std::stoul(n);
   }
+  // A replacement a process stopped: --list tells of it, a restore first
+  // completes or undoes it.
+  for (const std::string& line :
+       o.list ? interruptedReplacements(tables) : recoverInterruptedReplacements(tables))
+    out << line << "\n";
   std::vector<KeptSet> sets = listKeptSets(tables);
   if (sets.empty()) {
     err << "No hay ninguna copia de tablas anteriores en «" << displayPath(keptSetsFolder(tables))
@@ -448,7 +463,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   try {
     Options o = parse(args);
     if (o.command == "templates") return commandTemplates(o, out);
-    if (o.command == "show") return commandShow(o, out);
+    if (o.command == "show") return commandShow(o, out, err);
     if (o.command == "import") return commandImport(o, out, err);
     if (o.command == "restore") return commandRestore(o, out, err);
     return commandExport(o, out, err);

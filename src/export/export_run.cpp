@@ -16,6 +16,7 @@
 #include "export/soluc_rows.h"
 #include "itaca/collections.h"
 #include "tables/catalogue.h"
+#include "tables/replacement.h"
 #include "tables/table.h"
 #include "template/chooser.h"
 #include "template/dias_horas.h"
@@ -55,6 +56,10 @@ const RunResult& ExportRun::run() {
   report_.clear();
   summary_ = {};
   DocXML = Document();
+  // A replacement of the tables a process stopped is completed or undone
+  // before anything reads them.
+  for (const std::string& note : recoverInterruptedReplacements(tablesFolder_))
+    report_.addNote(note);
 
   ui_.message(Message::of(Message::Id::OpenItacaFile));
   if (auto chosen = ui_.openXmlFile()) result_.file = *chosen;

@@ -8,7 +8,7 @@
 
 #include "common/error.h"
 #include "common/report.h"
-#include "itaca/atomic_file.h"
+#include "disk/atomic_file.h"
 #include "win/control_ids.h"
 #include "win/form.h"
 #include "win/win_text.h"

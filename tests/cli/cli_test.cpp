@@ -7,10 +7,13 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <regex>
 #include <sstream>
 
 #include "cli_run.h"
+#include "common/path_text.h"
+#include "disk/work_folder.h"
 #include "support/test_support.h"
 #include "tables/catalogue.h"
 #include "tables/table.h"
@@ -435,14 +438,20 @@ TEST_F(CliTest, ARunPrintsWhatItPassedOverByKindAtMostTwentyOfEach) {
 
 // A rehearsal does all an import does, somewhere else: the same counts and
 // items, and the tables folder byte for byte as it was, even while another
-// program holds its tables. No scratch folder is left behind.
+// program holds its tables. No scratch folder is left behind, and one that
+// a rehearsal stopped at once left goes with the next.
 TEST_F(CliTest, DryRunTellsWhatTheImportWouldDoAndChangesNothing) {
   const std::filesystem::path tmp = dir / "tmp";
-  std::filesystem::create_directories(tmp);
+  std::filesystem::create_directories(tmp / "transvelmar-ensayo-7");
+  tvitest::writeFile(tmp / "transvelmar-ensayo-7" / "ASIGT.DBF", "a medias");
   TemporaryFolder scratchIn(tmp);
 
   // Into a folder that does not exist: not even created.
+  std::optional<tvi::WorkFolder> running(std::in_place, tmp, "transvelmar-ensayo-");
   auto fresh = cli({"import", xml(), "--tables", tables(), "--template", "MATI", "--dry-run"});
+  EXPECT_EQ(tvitest::entryNames(tmp),
+            std::vector<std::string>{tvi::displayPath(running->path().filename())});
+  running.reset();
   ASSERT_EQ(fresh.status, 0) << fresh.err;
   EXPECT_FALSE(std::filesystem::exists(tables()));
   EXPECT_EQ(fresh.out.rfind("Ensayo: no se ha modificado ninguna tabla de «", 0), 0u) << fresh.out;

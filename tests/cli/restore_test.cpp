@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "cli_run.h"
+#include "support/faulty_disk.h"
 #include "support/test_support.h"
-#include "tables/file_io.h"
 #include "tables/table.h"
 
 namespace {
@@ -16,51 +16,12 @@ namespace fs = std::filesystem;
 using clitest::cli;
 using clitest::Result;
 
-// Two templates, so that two imports of the same file give different tables.
-const char* kCentre = R"(<?xml version="1.0" encoding="UTF-8"?>
-<centro codigo="46000001">
- <plantillas_horario>
-  <plantilla_horario codigo="MATI" turno="M" descripcion_val="Matí"/>
-  <plantilla_horario codigo="VESP" turno="T" descripcion_val="Vesprada"/>
- </plantillas_horario>
- <sesiones_horario>
-  <sesion_horario plantilla="MATI" dia_semana="L" sesion_orden="1" hora_desde="08:00" hora_hasta="08:55"/>
-  <sesion_horario plantilla="VESP" dia_semana="L" sesion_orden="1" hora_desde="15:00" hora_hasta="15:55"/>
- </sesiones_horario>
- <contenidos>
-  <contenido codigo="MAT1" nombre_val="Matemàtiques" curso="C1"/>
-  <contenido codigo="CAS1" nombre_val="Castellà" curso="C1"/>
- </contenidos>
- <docentes>
-  <docente documento="111A" apellido1="Pérez" apellido2="Soler" nombre="Núria"/>
-  <docente documento="222B" apellido1="Gil" apellido2="Mas" nombre="Joan"/>
- </docentes>
- <cursos>
-  <curso codigo="C1" abreviatura="1ESO" padre=""/>
-  <curso codigo="C2" abreviatura="2ESO" padre=""/>
- </cursos>
- <cursos_grupo>
-  <curso_grupo grupo="1ESOA" curso="C1"/>
-  <curso_grupo grupo="1ESOB" curso="C1"/>
- </cursos_grupo>
- <grupos>
-  <grupo codigo="1ESOA" nombre="1r ESO A" turno="M"/>
-  <grupo codigo="1ESOB" nombre="1r ESO B" turno="T"/>
- </grupos>
- <horarios_grupo>
-  <horario_grupo plantilla="MATI" dia_semana="L" sesion_orden="1" grupo="1ESOA" curso="C1" contenido="MAT1" docente="111A"/>
-  <horario_grupo plantilla="VESP" dia_semana="L" sesion_orden="1" grupo="1ESOB" curso="C1" contenido="CAS1" docente="222B"/>
- </horarios_grupo>
-</centro>
-)";
-
 using Tree = tvitest::FileTree;
-using tvitest::folderContents;
 using tvitest::treeContents;
 
 class RestoreTest : public ::testing::Test {
  protected:
-  void SetUp() override { tvitest::writeFile(dir / "centro.xml", kCentre); }
+  void SetUp() override { tvitest::writeFile(dir / "centro.xml", clitest::kSmallCentre); }
   fs::path tables() const { return dir / "QTEMP"; }
   fs::path kept() const { return tables() / "TransVelmarItaca" / "anteriores"; }
   Result import(const std::string& templateCode) {
@@ -72,12 +33,7 @@ class RestoreTest : public ::testing::Test {
     args.insert(args.end(), more.begin(), more.end());
     return cli(args);
   }
-  // The tables folder itself, without the kept sets.
-  Tree live() const {
-    Tree t = folderContents(tables());
-    t.erase("TransVelmarItaca");
-    return t;
-  }
+  Tree live() const { return clitest::liveTables(tables()); }
   tvitest::TempDir dir;
 };
 
@@ -152,19 +108,14 @@ TEST_F(RestoreTest, ARenameThatFailsPartwayPutsEveryFileBack) {
   ASSERT_EQ(import("MATI").status, 0);
   const Tree mati = live();
   ASSERT_EQ(import("VESP").status, 0);
-  const Tree before = treeContents(tables());
-  unsigned failures = 0;
-  for (unsigned renames = 0;; ++renames) {
-    tvi::fileio::testing::setRenamesLeft(renames);
+  const auto failures = tvitest::failEachRenameInTurn(tables(), [&] {
     const Result r = restore();
-    tvi::fileio::testing::setRenamesLeft(std::nullopt);
-    if (r.status == 0) break;
-    ++failures;
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("tablas anteriores tal como estaban"), std::string::npos) << r.err;
-    ASSERT_TRUE(treeContents(tables()) == before) << "after " << renames << " renames";
-  }
-  EXPECT_GT(failures, 0u);
+    EXPECT_EQ(r.status == 0 ? 0 : 1, r.status) << r.err;
+    return r.status == 0 ? std::nullopt : std::optional<std::string>(r.err);
+  });
+  EXPECT_FALSE(failures.empty());
+  for (const std::string& failure : failures)
+    EXPECT_NE(failure.find("tablas anteriores tal como estaban"), std::string::npos) << failure;
   EXPECT_EQ(live(), mati);
 }
 

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "common/path_text.h"
+#include "support/stop_after.h"
 #include "tables/table.h"
 
 #ifdef _WIN32
@@ -17,6 +18,7 @@
 #endif
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -85,6 +87,15 @@ FileTree folderContents(const std::filesystem::path& folder) {
   return contents<std::filesystem::directory_iterator>(folder);
 }
 
+std::string treeDifferences(const FileTree& before, const FileTree& after) {
+  std::string out;
+  for (const auto& [path, bytes] : before)
+    if (!after.count(path) || after.at(path) != bytes) out += " " + path;
+  for (const auto& [path, bytes] : after)
+    if (!before.count(path)) out += " +" + path;
+  return out;
+}
+
 EnvironmentVariable::EnvironmentVariable(const char* name, const char* value) : name_(name) {
   if (const char* old = std::getenv(name)) old_ = old;
   set(value);
@@ -115,11 +126,63 @@ std::vector<std::string> entryNames(const std::filesystem::path& folder) {
 
 #ifdef _WIN32
 
-TableHolder::TableHolder(const std::filesystem::path& folder, const std::string& name,
-                         bool exclusive) {
+namespace {
+
+// A helper program built beside the test programs.
+std::filesystem::path besideTests(const wchar_t* program) {
   std::wstring self(MAX_PATH, L'\0');
   self.resize(GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size())));
-  const std::filesystem::path helper = std::filesystem::path(self).parent_path() / L"tvi-hold-table.exe";
+  return std::filesystem::path(self).parent_path() / program;
+}
+
+// One argument of a command line as the C runtime splits it again.
+std::wstring quoted(const std::wstring& argument) {
+  std::wstring out = L"\"";
+  std::size_t backslashes = 0;
+  for (wchar_t c : argument) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    out.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    out += c;
+  }
+  out.append(2 * backslashes, L'\\');
+  return out + L"\"";
+}
+
+}  // namespace
+
+int runStoppingAfter(unsigned long stopAt, const std::filesystem::path& log,
+                     const std::vector<std::string>& arguments) {
+  const std::filesystem::path helper = besideTests(L"tvi-stop-after.exe");
+  std::wstring command = quoted(helper.native()) + L" " + std::to_wstring(stopAt) + L" " +
+                         quoted(log.native());
+  for (const std::string& a : arguments) command += L" " + quoted(tvi::utf8Path(a).native());
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE nothing = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               &inherit, OPEN_EXISTING, 0, nullptr);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = startup.hStdOutput = startup.hStdError = nothing;
+  PROCESS_INFORMATION child{};
+  const BOOL started = CreateProcessW(helper.c_str(), command.data(), nullptr, nullptr, TRUE, 0,
+                                      nullptr, nullptr, &startup, &child);
+  CloseHandle(nothing);
+  if (!started) throw std::runtime_error("cannot start tvi-stop-after.exe");
+  CloseHandle(child.hThread);
+  WaitForSingleObject(child.hProcess, INFINITE);
+  DWORD status = 0;
+  GetExitCodeProcess(child.hProcess, &status);
+  CloseHandle(child.hProcess);
+  return static_cast<int>(status);
+}
+
+TableHolder::TableHolder(const std::filesystem::path& folder, const std::string& name,
+                         bool exclusive) {
+  const std::filesystem::path helper = besideTests(L"tvi-hold-table.exe");
   std::wstring command = L"\"" + helper.native() + L"\" \"" + folder.native() + L"\" " +
                          tvi::utf8Path(name).native() + (exclusive ? L" exclusive" : L" shared");
 
@@ -170,6 +233,28 @@ void TableHolder::finish() {
 }
 
 #else
+
+int runStoppingAfter(unsigned long stopAt, const std::filesystem::path& log,
+                     const std::vector<std::string>& arguments) {
+  const std::string helper =
+      std::filesystem::read_symlink("/proc/self/exe").parent_path() / "tvi-stop-after";
+  std::vector<std::string> all = {helper, std::to_string(stopAt), log.string()};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  const pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork");
+  if (child == 0) {
+    const int nothing = open("/dev/null", O_RDWR);
+    for (int fd : {0, 1, 2}) dup2(nothing, fd);
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(helper.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+}
 
 TableHolder::TableHolder(const std::filesystem::path& folder, const std::string& name,
                          bool exclusive) {

@@ -36,6 +36,9 @@ void writeFile(const std::filesystem::path& file, const std::string& bytes);
 using FileTree = std::map<std::string, std::string>;
 FileTree treeContents(const std::filesystem::path& folder);
 FileTree folderContents(const std::filesystem::path& folder);
+// The paths whose bytes differ between two trees, those only in `after`
+// marked "+", for a readable failure.
+std::string treeDifferences(const FileTree& before, const FileTree& after);
 
 // Sets an environment variable (none: removes it) for the life of the
 // object; a change of TZ reaches the C library's clock at once.
