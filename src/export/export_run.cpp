@@ -222,6 +222,7 @@ void ExportRun::skip(const char* kind, const std::string& row, const std::string
 Outcome ExportRun::run() {
   report_.clear();
   summary_ = {};
+  review_ = {};
   DocXML = Document();
 
   ui_.message(Message::of(Message::Id::OpenItacaFile));
@@ -251,6 +252,9 @@ Outcome ExportRun::run() {
   report_.setCount("filas_saltadas", summary_.filasSaltadas);
   report_.addNote("Archivo escrito: «" + displayPath(output_) + "» (plantilla " +
                   window_.FPlantilla + ").");
+  for (const Finding& finding : review_.findings) report_.addWarning(finding.kind, finding.detail);
+  if (review_.findings.empty())
+    report_.addNote(std::string(kItacaCheckHeading) + ": sin avisos.");
 
   window_.ResultadoTransformacion = 1;
   ui_.message(Message::of(Message::Id::Finished));
@@ -279,6 +283,9 @@ void ExportRun::exportDocument() {
                 kCheckItacaFile);
   }
   fullCodes_ = std::make_unique<FullCodes>(DocXML);
+  // What the input knows, for the check: its root goes when the document
+  // is built.
+  ItacaReference reference(DocXML, window_.language);
 
   checkTemplateHours(window_.ListBoxPlanti, window_.FPlantilla, window_.FFicheroXML);
 
@@ -304,10 +311,12 @@ void ExportRun::exportDocument() {
   openTables();
   buildDocument();
   closeTables();
+  TimetableReview review = reviewTimetable(DocXML, std::move(reference));
 
   const fs::path output = exportOutputPath(window_.FFicheroXML);
   DocXML.save(output);
   output_ = output;
+  review_ = std::move(review);
 }
 
 void ExportRun::buildDocument() {

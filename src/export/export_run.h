@@ -28,7 +28,10 @@
 //   stays whole when the save fails); the input file is never written;
 // - an ITACA code that the tables hold cut to their field's width is
 //   written whole when the input document holds exactly one code it fits
-//   (see FullCodes).
+//   (see FullCodes);
+// - every record written is checked against the input document (see
+//   checkForItaca): what ITACA may refuse or misfile goes into the report
+//   as warnings, and the document is written as it is all the same.
 
 #include <cstddef>
 #include <ctime>
@@ -42,6 +45,7 @@
 #include "app/outcome.h"
 #include "app/window_state.h"
 #include "common/report.h"
+#include "export/itaca_check.h"
 #include "itaca/document.h"
 
 namespace tvi {
@@ -91,6 +95,10 @@ class ExportRun {
   };
   const Summary& summary() const { return summary_; }
 
+  // The timetable the last finished run wrote, with its check against the
+  // input document: what the preview draws.
+  const TimetableReview& review() const { return review_; }
+
   // Whether the run holds its tables open; never once run() has returned,
   // whichever way.
   bool tablesOpen() const;
@@ -131,6 +139,7 @@ class ExportRun {
   // takes it over.
   std::unique_ptr<Table> soluc_;
   std::unique_ptr<FullCodes> fullCodes_;
+  TimetableReview review_;
 };
 
 // "ResultadoVelmar" + file name, in the input's folder.
