@@ -15,9 +15,11 @@
 #include "common/report.h"
 #include "common/text.h"
 #include "export/export_run.h"
+#include "export/timetable_preview.h"
 #include "import/import_run.h"
 #include "import/kept_sets.h"
 #include "itaca/atomic_file.h"
+#include "itaca/collections.h"
 #include "itaca/document.h"
 #include "tables/catalogue.h"
 #include "tables/table.h"
@@ -36,7 +38,9 @@ constexpr const char* kUsageText =
     "  transvelmar import FICHERO.xml [--tables DIR] [--template CODIGO] [--language TEXTO]\n"
     "                     [--all-templates] [--keep-unused] [--dry-run] [--report FICHERO.json]\n"
     "  transvelmar export FICHERO.xml [--tables DIR] [--template CODIGO] [--language TEXTO]\n"
-    "                     [--report FICHERO.json]\n"
+    "                     [--report FICHERO.json] [--preview FICHERO.html]\n"
+    "  transvelmar preview FICHERO.xml [--output FICHERO.html] [--language TEXTO]\n"
+    "                      [--names ORIGINAL.xml]\n"
     "  transvelmar show TABLA|FICHERO.DBF [--tables DIR]\n"
     "  transvelmar restore [--tables DIR] [--list] [N]\n"
     "  transvelmar --help | --version\n"
@@ -51,6 +55,12 @@ constexpr const char* kUsageText =
     "  restore     vuelve a poner las tablas que sustituyó una importación (o una\n"
     "              restauración): la copia N de --list, la 1 (la más reciente) si no se indica.\n"
     "  --list      lista las copias guardadas, la más reciente primero.\n"
+    "  --preview   escribe también la vista del horario (HTML): la semana de cada grupo,\n"
+    "              profesor y aula, con los avisos de la comprobación para ITACA.\n"
+    "  preview     la vista del horario de un documento de ITACA con horarios (el exportado\n"
+    "              o el que exporta ITACA); --output: dónde escribirla (si no, junto al\n"
+    "              documento, con extensión .html); --names: el documento de ITACA del que\n"
+    "              salieron los datos, para los nombres y la comprobación completa.\n"
     "\n"
     "Estado de salida: 0 correcto, 1 fallo del proceso, 2 error de uso, 3 no existe el archivo\n"
     "XML (al exportar, o SOLUC; con show, la tabla; en restore, ninguna copia guardada).\n";
@@ -89,7 +99,7 @@ struct UsageError {
 struct Options {
   std::string command;
   std::vector<std::string> positional;
-  std::optional<std::string> tables, templateCode, language, report;
+  std::optional<std::string> tables, templateCode, language, report, preview, output, names;
   bool allTemplates = false;
   bool keepUnused = false;
   bool list = false;
@@ -104,7 +114,8 @@ const std::map<std::string, std::vector<std::string>>& acceptedOptions() {
       {"import",
        {"--tables", "--template", "--language", "--all-templates", "--keep-unused", "--dry-run",
         "--report"}},
-      {"export", {"--tables", "--template", "--language", "--report"}},
+      {"export", {"--tables", "--template", "--language", "--report", "--preview"}},
+      {"preview", {"--output", "--language", "--names"}},
       {"restore", {"--tables", "--list"}},
   };
   return table;
@@ -149,6 +160,9 @@ Options parse(const std::vector<std::string>& args) {
       else if (name == "--template") o.templateCode = value;
       else if (name == "--language") o.language = value;
       else if (name == "--report") o.report = value;
+      else if (name == "--preview") o.preview = value;
+      else if (name == "--output") o.output = value;
+      else if (name == "--names") o.names = value;
     } else {
       if (inlineValue) throw UsageError{UsageError::Id::ValueNotTaken, name + " no lleva valor"};
       if (name == "--all-templates") o.allTemplates = true;
@@ -277,6 +291,7 @@ void printSummary(std::ostream& out, const Report& report) {
   if (!notes.empty()) out << notes.front() << "\n";
   for (const auto& [what, n] : report.counts()) out << "  " << what << ": " << n << "\n";
   for (std::size_t i = 1; i < notes.size(); ++i) out << notes[i] << "\n";
+  out << report.warningsText(kItemsPerKind);
   out << report.passedOverText(kItemsPerKind);
 }
 
@@ -308,6 +323,13 @@ int runConversion(const Options& o, std::ostream& out, std::ostream& err, const 
   Outcome outcome;
   try {
     outcome = run.run();
+    if constexpr (std::is_same_v<Run, ExportRun>) {
+      if (outcome == Outcome::Finished && o.preview) {
+        const fs::path file = utf8Path(*o.preview);
+        writePreview(file, run.review(), window.language);
+        report.addNote("Vista del horario escrita: «" + displayPath(file) + "».");
+      }
+    }
   } catch (const MissingFile& e) {
     // Status 3 is the run's own "missing input" (the XML file, SOLUC); a
     // table missing on the way is a failed run.
@@ -327,6 +349,49 @@ int commandImport(const Options& o, std::ostream& out, std::ostream& err) {
 
 int commandExport(const Options& o, std::ostream& out, std::ostream& err) {
   return runConversion<ExportRun>(o, out, err, "export");
+}
+
+// A loaded ITACA document, or MissingFile (status 3) when there is none.
+Document loadDocument(const std::string& given) {
+  const fs::path file = utf8Path(given);
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) throw MissingFile("No existe el archivo " + displayPath(file));
+  return Document::load(file, kCollectionsRead);
+}
+
+// The week of a document's timetable as the export's preview draws it,
+// checked against the document the data came from (--names), or against
+// its own collections when it has them (ITACA's export does).
+int commandPreview(const Options& o, std::ostream& out) {
+  const std::string language = languageText(o.language);
+  const fs::path file = utf8Path(o.positional[0]);
+  const Document doc = loadDocument(o.positional[0]);
+  if (!doc.selectSingle("/centro/horarios_grupo") &&
+      !doc.selectSingle("/centro/horarios_ocupaciones"))
+    throw Error("El fichero " + displayPath(file) +
+                " no tiene horarios que mostrar (ni \"horarios_grupo\" ni "
+                "\"horarios_ocupaciones\" bajo \"centro\").");
+  std::optional<ItacaReference> reference;
+  if (o.names) reference.emplace(loadDocument(*o.names), language);
+  else if (ItacaReference::describes(doc)) reference.emplace(doc, language);
+  const TimetableReview review = reviewTimetable(doc, std::move(reference));
+
+  fs::path output = o.output ? utf8Path(*o.output) : fs::path(file).replace_extension(".html");
+  writePreview(output, review, language);
+
+  Report report;
+  for (const Finding& finding : review.findings) report.addWarning(finding.kind, finding.detail);
+  std::size_t classes = 0;
+  for (const SessionRecord& r : review.records) classes += r.occupation ? 0 : 1;
+  out << "Vista del horario escrita: «" << displayPath(output) << "»\n"
+      << "  horario_grupo: " << classes << "\n"
+      << "  horario_ocupacion: " << review.records.size() - classes << "\n";
+  if (!review.reference)
+    out << "Sin documento de ITACA con que comparar (--names ORIGINAL.xml): solo se buscan "
+           "profesores y aulas en dos sitios a la vez.\n";
+  if (review.findings.empty()) out << kItacaCheckHeading << ": sin avisos.\n";
+  out << report.warningsText(kItemsPerKind, "véase la vista del horario");
+  return kOk;
 }
 
 // Each template with its shift, description and hour list, as the chooser
@@ -454,6 +519,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     if (o.command == "show") return commandShow(o, out);
     if (o.command == "import") return commandImport(o, out, err);
     if (o.command == "restore") return commandRestore(o, out, err);
+    if (o.command == "preview") return commandPreview(o, out);
     return commandExport(o, out, err);
   } catch (const UsageError& e) {
     err << "transvelmar: " << e.message << "\n";

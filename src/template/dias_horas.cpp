@@ -138,6 +138,11 @@ void checkTemplateHours(const std::vector<std::string>& hours, const std::string
   }
 }
 
+const char* dayName(int day, const std::string& language) {
+  const DayNames& names = kDays.at(static_cast<std::size_t>(day - 1));
+  return language == kCastellano ? names.castellano : names.valenciano;
+}
+
 void crearDiasHoras(const std::filesystem::path& folder, const std::vector<std::string>& hours,
                     const std::string& plantilla, const std::string& language) {
   // Every line is read before the old table goes: a bad line must not leave
@@ -146,7 +151,6 @@ void crearDiasHoras(const std::filesystem::path& folder, const std::vector<std::
   slots.reserve(hours.size());
   for (const std::string& line : hours) slots.push_back(readSlot(line));
 
-  const bool castellano = language == kCastellano;
   const std::string code = toAnsi(plantilla);
 
   recreateTable(folder, TableId::DIASHORAST);
@@ -155,11 +159,10 @@ void crearDiasHoras(const std::filesystem::path& folder, const std::vector<std::
   for (std::size_t k = 1; k <= slots.size(); ++k) {
     const Slot& slot = slots[k - 1];
     for (int d = 1; d <= 7; ++d) {
-      const DayNames& day = kDays[static_cast<std::size_t>(d - 1)];
       table->append();
       table->setString("DIHO", std::to_string(d) + std::to_string(k));
       table->setString("DIA", std::to_string(d));
-      table->setString("TEXTODIA", toAnsi(castellano ? day.castellano : day.valenciano));
+      table->setString("TEXTODIA", toAnsi(dayName(d, language)));
       table->setString("HORA", std::to_string(k));
       table->setString("TEXTOHOR", std::to_string(slot.order));
       table->setString("HORADESDE", slot.from);

@@ -33,6 +33,10 @@ void checkTemplateHours(const std::vector<std::string>& hours, const std::string
 void crearDiasHoras(const std::filesystem::path& folder, const std::vector<std::string>& hours,
                     const std::string& plantilla, const std::string& language);
 
+// The name of day `day` (1 Monday to 7 Sunday) as crearDiasHoras writes it
+// for `language`, UTF-8.
+const char* dayName(int day, const std::string& language);
+
 // The integer reading the slot table uses, as the users' earlier tables were
 // read. Accepted: leading blanks (the character 32 only); then one optional
 // sign "+" or "-"; then either decimal digits, or hexadecimal digits after a

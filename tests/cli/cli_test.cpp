@@ -110,10 +110,11 @@ TEST_F(CliTest, HelpAndVersion) {
   const std::size_t usageAt = mistake.err.find("Uso:\n");
   ASSERT_NE(usageAt, std::string::npos) << mistake.err;
   const std::string usage = mistake.err.substr(usageAt);
-  for (const char* command : {"templates", "import", "export", "show", "restore"})
+  for (const char* command : {"templates", "import", "export", "preview", "show", "restore"})
     EXPECT_NE(usage.find("\n  transvelmar " + std::string(command) + " "), std::string::npos) << command;
   for (const char* option : {"--tables", "--template", "--language", "--all-templates", "--keep-unused",
-                             "--report", "--dry-run", "--list", "--help", "--version"})
+                             "--report", "--dry-run", "--list", "--preview", "--output", "--names",
+                             "--help", "--version"})
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   EXPECT_NE(usage.find("Estado de salida: 0 correcto, 1 fallo del proceso, 2 error de uso, "
                        "3 no existe el archivo"),
@@ -235,7 +236,7 @@ void writeSoluc(const std::string& tables, const std::vector<std::pair<int, int>
   soluc.open();
   for (const auto& [dia, hora] : rows) {
     soluc.append();
-    soluc.setString("ASIG", "MAT");
+    soluc.setString("ASIG", "MAT1");
     soluc.setString("TAREA", "");
     soluc.setInteger("DIA", dia);
     soluc.setInteger("HORA", hora);
@@ -262,6 +263,51 @@ TEST_F(CliTest, ExportTakesTheSlotTablesTemplateAndRefusesAnUnknownOne) {
   EXPECT_NE(r.out.find("ResultadoVelmarcentro.xml» (plantilla MATI)"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("Deberá Abrir"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(dir / "ResultadoVelmarcentro.xml"));
+}
+
+// The export's preview beside it, and the preview of any ITACA document
+// with a timetable: names from the document the data came from, or codes.
+TEST_F(CliTest, ThePreviewOfTheExportAndOfAnyDocumentWithATimetable) {
+  ASSERT_EQ(cli({"import", xml(), "--tables", tables(), "--template", "MATI"}).status, 0);
+  writeSoluc(tables(), {{1, 1}, {2, 1}});
+  const std::filesystem::path html = dir / "vista.html";
+  auto exported = cli({"export", xml(), "--tables", tables(), "--preview", html.string()});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  EXPECT_NE(exported.out.find("Vista del horario escrita: «" + html.string() + "»."), std::string::npos)
+      << exported.out;
+  EXPECT_NE(tvitest::readFile(html).find("<h2>Grupo: 1r ESO A"), std::string::npos) << exported.out;
+
+  // The exported file carries only the timetable: codes, unless --names.
+  const std::string result = (dir / "ResultadoVelmarcentro.xml").string();
+  auto bare = cli({"preview", result});
+  ASSERT_EQ(bare.status, 0) << bare.err;
+  EXPECT_NE(bare.out.find("Vista del horario escrita: «" + (dir / "ResultadoVelmarcentro.html").string() +
+                          "»\n  horario_grupo: 2\n  horario_ocupacion: 0\nSin documento de ITACA"),
+            std::string::npos)
+      << bare.out;
+  const std::string codes = tvitest::readFile(dir / "ResultadoVelmarcentro.html");
+  EXPECT_NE(codes.find("<h2>Grupo: 1ESOA"), std::string::npos);
+  auto named = cli({"preview", result, "--names", xml(), "--output", html.string()});
+  ASSERT_EQ(named.status, 0) << named.err;
+  EXPECT_NE(named.out.find("Comprobación para ITACA: sin avisos."), std::string::npos) << named.out;
+  EXPECT_EQ(tvitest::readFile(html), tvitest::readFile(dir / "vista.html"));
+  EXPECT_NE(tvitest::readFile(html).find("<h2>Grupo: 1r ESO A"), std::string::npos);
+
+  // ITACA's own export has its names; its occupation has no day.
+  auto own = cli({"preview", xml(), "--output", html.string(), "--language", "cas"});
+  ASSERT_EQ(own.status, 0) << own.err;
+  EXPECT_NE(own.out.find("Sesiones que la plantilla de ITACA no tiene ("), std::string::npos) << own.out;
+  EXPECT_NE(tvitest::readFile(html).find(">Lunes</th>"), std::string::npos);
+
+  EXPECT_EQ(cli({"preview", (dir / "nada.xml").string()}).status, 3);
+  EXPECT_EQ(cli({"preview", result, "--names", (dir / "nada.xml").string()}).status, 3);
+  tvitest::writeFile(dir / "sin.xml", "<centro codigo=\"1\"><grupos/></centro>");
+  auto none = cli({"preview", (dir / "sin.xml").string()});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_NE(none.err.find("no tiene horarios que mostrar"), std::string::npos) << none.err;
+  auto unwritable = cli({"preview", result, "--output", (dir / "no" / "hay.html").string()});
+  EXPECT_EQ(unwritable.status, 1);
+  EXPECT_NE(unwritable.err.find("hay.html"), std::string::npos) << unwritable.err;
 }
 
 }  // namespace
