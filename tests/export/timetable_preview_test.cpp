@@ -10,6 +10,7 @@
 #include "app/window_state.h"
 #include "export/timetable_preview.h"
 #include "itaca/document.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -98,6 +99,23 @@ TEST(TimetablePreview, WithoutTheOriginalDocumentShowsCodesAndSaysWhy) {
   // Classes without a teacher or a room have grids of their own.
   EXPECT_NE(html.find(">Clases sin profesor</a>"), std::string::npos);
   EXPECT_NE(html.find(">Clases sin aula</a>"), std::string::npos);
+}
+
+// What the window's "Ver horario" opens: the preview in the system's
+// temporary folder, named after the exported file, renewed each time.
+TEST(TimetablePreview, GoesToTheTemporaryFolderUnderTheExportsName) {
+  tvitest::TempDir temp;
+#ifdef _WIN32
+  tvitest::EnvironmentVariable tmp("TMP", temp.path().string().c_str());
+#else
+  tvitest::EnvironmentVariable tmp("TMPDIR", temp.path().string().c_str());
+#endif
+  const tvi::TimetableReview review = tvi::reviewTimetable(tvi::Document::parse(kTimetable), {});
+  tvitest::writeFile(temp / "ResultadoVelmarcentro.html", "anterior");
+  const auto file = tvi::writePreviewToTemporaryFolder(review, tvi::kValenciano,
+                                                       "/datos/ResultadoVelmarcentro.xml");
+  EXPECT_EQ(file, temp / "ResultadoVelmarcentro.html");
+  EXPECT_EQ(tvitest::readFile(file), tvi::previewHtml(review, tvi::kValenciano));
 }
 
 }  // namespace
