@@ -269,10 +269,15 @@ TEST_F(CliTest, ExportTakesTheSlotTablesTemplateAndRefusesAnUnknownOne) {
 // with a timetable: names from the document the data came from, or codes.
 TEST_F(CliTest, ThePreviewOfTheExportAndOfAnyDocumentWithATimetable) {
   ASSERT_EQ(cli({"import", xml(), "--tables", tables(), "--template", "MATI"}).status, 0);
-  writeSoluc(tables(), {{1, 1}, {2, 1}});
+  // MATI has no first session on Wednesday: the check says so.
+  writeSoluc(tables(), {{1, 1}, {2, 1}, {3, 1}});
   const std::filesystem::path html = dir / "vista.html";
   auto exported = cli({"export", xml(), "--tables", tables(), "--preview", html.string()});
   ASSERT_EQ(exported.status, 0) << exported.err;
+  EXPECT_NE(exported.out.find("\nComprobación para ITACA (1 aviso):\nSesiones que la plantilla de "
+                              "ITACA no tiene (1):\n  Clase del miércoles, sesión 1 "),
+            std::string::npos)
+      << exported.out;
   EXPECT_NE(exported.out.find("Vista del horario escrita: «" + html.string() + "»."), std::string::npos)
       << exported.out;
   EXPECT_NE(tvitest::readFile(html).find("<h2>Grupo: 1r ESO A"), std::string::npos) << exported.out;
@@ -282,15 +287,15 @@ TEST_F(CliTest, ThePreviewOfTheExportAndOfAnyDocumentWithATimetable) {
   auto bare = cli({"preview", result});
   ASSERT_EQ(bare.status, 0) << bare.err;
   EXPECT_NE(bare.out.find("Vista del horario escrita: «" + (dir / "ResultadoVelmarcentro.html").string() +
-                          "»\n  horario_grupo: 2\n  horario_ocupacion: 0\nSin documento de ITACA"),
+                          "»\n  horario_grupo: 3\n  horario_ocupacion: 0\nSin documento de ITACA"),
             std::string::npos)
       << bare.out;
   const std::string codes = tvitest::readFile(dir / "ResultadoVelmarcentro.html");
   EXPECT_NE(codes.find("<h2>Grupo: 1ESOA"), std::string::npos);
   auto named = cli({"preview", result, "--names", xml(), "--output", html.string()});
   ASSERT_EQ(named.status, 0) << named.err;
-  EXPECT_NE(named.out.find("Comprobación para ITACA: sin avisos."), std::string::npos) << named.out;
-  EXPECT_EQ(tvitest::readFile(html), tvitest::readFile(dir / "vista.html"));
+  EXPECT_NE(named.out.find("Sesiones que la plantilla de ITACA no tiene (1):"), std::string::npos)
+      << named.out;
   EXPECT_NE(tvitest::readFile(html).find("<h2>Grupo: 1r ESO A"), std::string::npos);
 
   // ITACA's own export has its names; its occupation has no day.
