@@ -14,6 +14,7 @@
 #include "common/local_time.h"
 #include "common/text.h"
 #include "export/full_codes.h"
+#include "export/session_records.h"
 #include "itaca/collections.h"
 #include "tables/catalogue.h"
 #include "tables/table.h"
@@ -50,11 +51,6 @@ namespace {
 constexpr std::array<TableId, 8> kOpenOrder = {
     TableId::SOLUC,   TableId::GRUPOST,  TableId::CURSOST,    TableId::PROFT,
     TableId::AULAT,   TableId::ASIGNOMT, TableId::DIASHORAST, TableId::ASIGT};
-
-const char* dayLetter(std::int32_t dia) {
-  static constexpr std::array<const char*, 7> kLetters = {"L", "M", "X", "J", "V", "S", "D"};
-  return dia >= 1 && dia <= 7 ? kLetters[static_cast<std::size_t>(dia - 1)] : "";
-}
 
 // SOLUC names groups, subjects, occupations, teachers and rooms by their
 // short codes; an empty code names none of them, even where a table holds

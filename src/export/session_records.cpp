@@ -7,6 +7,8 @@ namespace tvi {
 
 namespace {
 
+constexpr std::array<const char*, 7> kDayLetters = {"L", "M", "X", "J", "V", "S", "D"};
+
 bool allDigits(std::string_view text) {
   return !text.empty() &&
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -56,9 +58,13 @@ bool sessionOrderBefore(const std::string& a, const std::string& b) {
 }
 
 int dayNumber(std::string_view letter) {
-  static constexpr std::array<std::string_view, 7> kLetters = {"L", "M", "X", "J", "V", "S", "D"};
-  const auto it = std::find(kLetters.begin(), kLetters.end(), letter);
-  return it == kLetters.end() ? 0 : static_cast<int>(it - kLetters.begin()) + 1;
+  for (std::size_t d = 0; d < kDayLetters.size(); ++d)
+    if (letter == kDayLetters[d]) return static_cast<int>(d) + 1;
+  return 0;
+}
+
+const char* dayLetter(int day) {
+  return day >= 1 && day <= 7 ? kDayLetters[static_cast<std::size_t>(day - 1)] : "";
 }
 
 }  // namespace tvi

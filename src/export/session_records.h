@@ -36,7 +36,8 @@ std::string sessionOrderKey(std::string_view orden);
 bool sessionOrderBefore(const std::string& a, const std::string& b);
 
 // The day number (1 Monday to 7 Sunday) of an ITACA day letter, 0 for any
-// other text.
+// other text; and the letter of a day number, "" for any other number.
 int dayNumber(std::string_view letter);
+const char* dayLetter(int day);
 
 }  // namespace tvi

@@ -5,6 +5,7 @@
 #include <map>
 #include <system_error>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "common/error.h"
@@ -115,7 +116,6 @@ table.semana { border-collapse: collapse; width: 100%; table-layout: fixed; brea
 .semana th, .semana td { border: 1px solid #8c8c8c; padding: 2px 4px; vertical-align: top; }
 .semana thead th { background: #e3ebf5; }
 .semana tbody th { width: 7em; background: #f2f2f2; text-align: left; font-weight: normal; }
-.semana col.horas { width: 7em; }
 td.sin-sesion { background: repeating-linear-gradient(45deg, #e6e6e6 0 4px, #fafafa 4px 8px); }
 .s { font-size: 9pt; line-height: 1.25; padding: 1px 2px; }
 .s + .s { border-top: 1px dashed #9e9e9e; }
@@ -171,29 +171,28 @@ class Preview {
   // those only the records name; per template its sessions' orders and the
   // hours each order has on Monday, or else on its first day.
   void collectTemplates() {
-    const auto note = [&](const std::string& plantilla, const std::string& orden,
-                          const Hours& hours, bool monday) {
+    const auto note = [&](const std::string& plantilla, const std::string& orden, Hours hours) {
       if (std::find(templates_.begin(), templates_.end(), plantilla) == templates_.end())
         templates_.push_back(plantilla);
-      auto& orders = orders_[plantilla];
-      auto [it, added] = orders.try_emplace(orden, hours);
-      if (!added && monday) it->second = hours;
+      orders_[plantilla].try_emplace(orden, std::move(hours));
     };
     if (reference_) {
-      std::unordered_map<std::string, bool> mondaySeen;
-      for (const TemplateSession& s : reference_->sessions()) {
-        const std::string key = s.plantilla + '\x1f' + s.orden;
-        const bool monday = s.dia == "L" && !mondaySeen[key];
-        if (monday) mondaySeen[key] = true;
-        note(s.plantilla, s.orden, {s.desde, s.hasta}, monday);
-      }
+      for (const bool monday : {true, false})
+        for (const TemplateSession& s : reference_->sessions())
+          if ((s.dia == "L") == monday) note(s.plantilla, s.orden, {s.desde, s.hasta});
     }
-    std::vector<std::string> named;
     for (const SessionRecord& r : review_.records) {
-      note(r.plantilla, sessionOrderKey(r.orden), {r.desde, r.hasta}, false);
-      if (std::find(named.begin(), named.end(), r.plantilla) == named.end()) named.push_back(r.plantilla);
+      note(r.plantilla, sessionOrderKey(r.orden), {r.desde, r.hasta});
+      if (std::find(recordTemplates_.begin(), recordTemplates_.end(), r.plantilla) ==
+          recordTemplates_.end())
+        recordTemplates_.push_back(r.plantilla);
     }
-    recordTemplates_ = named;
+  }
+
+  // Columns by day number less one; the last for a day that is none.
+  static std::size_t dayIndex(const std::string& dia) {
+    const int day = dayNumber(dia);
+    return static_cast<std::size_t>(day ? day - 1 : 7);
   }
 
   // Monday to Friday always; Saturday and Sunday when a record or a
@@ -201,23 +200,19 @@ class Preview {
   // no day of the week.
   void collectColumns() {
     std::array<bool, 8> used{true, true, true, true, true, false, false, false};
-    for (const SessionRecord& r : review_.records) used[static_cast<std::size_t>(dayNumber(r.dia) ? dayNumber(r.dia) - 1 : 7)] = true;
+    for (const SessionRecord& r : review_.records) used[dayIndex(r.dia)] = true;
     if (reference_)
       for (const TemplateSession& s : reference_->sessions())
-        if (dayNumber(s.dia)) used[static_cast<std::size_t>(dayNumber(s.dia) - 1)] = true;
-    static constexpr std::array<const char*, 7> kLetters = {"L", "M", "X", "J", "V", "S", "D"};
+        if (dayNumber(s.dia)) used[dayIndex(s.dia)] = true;
     columnOfDay_.fill(kNone);
     for (std::size_t d = 0; d < used.size(); ++d) {
       if (!used[d]) continue;
       columnOfDay_[d] = columns_.size();
-      columns_.push_back(d < 7 ? kLetters[d] : "");
+      columns_.push_back(d < 7 ? dayLetter(static_cast<int>(d) + 1) : "");
     }
   }
 
-  std::size_t column(const SessionRecord& r) const {
-    const int day = dayNumber(r.dia);
-    return columnOfDay_[static_cast<std::size_t>(day ? day - 1 : 7)];
-  }
+  std::size_t column(const SessionRecord& r) const { return columnOfDay_[dayIndex(r.dia)]; }
 
   std::string label(ItacaReference::Kind kind, const std::string& code) const {
     const std::string& name = reference_ ? reference_->name(kind, code) : std::string();
@@ -290,7 +285,7 @@ class Preview {
                              : review_.records[first].occupation ? Docentes
                                                                  : Grupos;
       const std::string id = cellId(cells_[where][first]);
-      targets_.emplace(id, true);
+      targets_.insert(id);
       links_.push_back(id);
       for (std::size_t r : f.records) {
         std::string& flag = flags_[r];
@@ -494,7 +489,7 @@ class Preview {
   std::vector<Grid> grids_;
   std::array<std::size_t, 3> kindCount_{};
   std::array<std::vector<Cell>, 3> cells_;  // per grid kind, per record
-  std::unordered_map<std::string, bool> targets_;
+  std::unordered_set<std::string> targets_;  // the cells the warnings point at
   std::vector<std::string> links_;  // per finding, the cell it points at
   std::vector<std::string> flags_;  // per record, the headings of its warnings
 };
