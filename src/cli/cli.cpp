@@ -381,8 +381,7 @@ int commandPreview(const Options& o, std::ostream& out) {
 
   Report report;
   for (const Finding& finding : review.findings) report.addWarning(finding.kind, finding.detail);
-  std::size_t classes = 0;
-  for (const SessionRecord& r : review.records) classes += r.occupation ? 0 : 1;
+  const std::size_t classes = review.classCount();
   out << "Vista del horario escrita: «" << displayPath(output) << "»\n"
       << "  horario_grupo: " << classes << "\n"
       << "  horario_ocupacion: " << review.records.size() - classes << "\n";

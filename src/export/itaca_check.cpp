@@ -217,6 +217,11 @@ std::vector<Finding> checkForItaca(const std::vector<SessionRecord>& records,
   return found;
 }
 
+std::size_t TimetableReview::classCount() const {
+  return static_cast<std::size_t>(std::count_if(records.begin(), records.end(),
+                                                [](const SessionRecord& r) { return !r.occupation; }));
+}
+
 TimetableReview reviewTimetable(const Document& timetable, std::optional<ItacaReference> reference) {
   TimetableReview review;
   const pugi::xml_node root = timetable.selectSingle("/centro");

@@ -61,6 +61,10 @@ struct TimetableReview {
   std::vector<SessionRecord> records;
   std::optional<ItacaReference> reference;  // names and templates; none: codes only
   std::vector<Finding> findings;
+
+  // How many records are classes ("horario_grupo"); the rest are
+  // occupations.
+  std::size_t classCount() const;
 };
 
 // Reads the records of `timetable` and checks them against `reference`.

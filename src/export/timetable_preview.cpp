@@ -303,8 +303,7 @@ class Preview {
     if (!review_.curso.empty()) line += " · curso " + review_.curso;
     if (recordTemplates_.size() == 1) line += " · plantilla " + recordTemplates_.front();
     if (!review_.fechaExportacion.empty()) line += " · exportado el " + review_.fechaExportacion;
-    std::size_t classes = 0;
-    for (const SessionRecord& r : review_.records) classes += r.occupation ? 0 : 1;
+    const std::size_t classes = review_.classCount();
     line += " · " + std::to_string(classes) + " sesiones de clase y " +
             std::to_string(review_.records.size() - classes) + " de ocupaciones";
     appendEscaped(out, line);
