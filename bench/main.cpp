@@ -41,7 +41,7 @@
 #include <pugixml.hpp>
 
 #include "app/interaction.h"
-#include "app/window_state.h"
+#include "app/run.h"
 #include "child_process.h"
 #include "common/error.h"
 #include "common/report.h"
@@ -207,24 +207,24 @@ Figures measure(const SizeSpec& size, const fs::path& work, int repsOverride) {
   fig.fileBytes = fs::file_size(input);
 
   const auto importOnce = [&] {
-    tvi::WindowState window;
-    window.tablesFolder = tables;
+    tvi::RunInput in;
+    in.tablesFolder = tables;
     BenchInteraction ui(input);
     tvi::Report report;
-    tvi::ImportRun run(window, ui, report);
-    tvi::Outcome outcome{};
-    const double s = timed([&] { outcome = run.run(); });
+    tvi::ImportRun run(std::move(in), ui, report);
+    std::optional<tvi::Outcome> outcome;
+    const double s = timed([&] { outcome = run.run().outcome; });
     if (outcome != tvi::Outcome::Finished) throw std::runtime_error("la importación no terminó");
     return s;
   };
   const auto exportOnce = [&] {
-    tvi::WindowState window;
-    window.tablesFolder = tables;
+    tvi::RunInput in;
+    in.tablesFolder = tables;
     BenchInteraction ui(input);
     tvi::Report report;
-    tvi::ExportRun run(window, ui, report);
-    tvi::Outcome outcome{};
-    const double s = timed([&] { outcome = run.run(); });
+    tvi::ExportRun run(std::move(in), ui, report);
+    std::optional<tvi::Outcome> outcome;
+    const double s = timed([&] { outcome = run.run().outcome; });
     if (outcome != tvi::Outcome::Finished) throw std::runtime_error("la exportación no terminó");
     return s;
   };
@@ -257,7 +257,7 @@ Figures measure(const SizeSpec& size, const fs::path& work, int repsOverride) {
     return reviewed([](const tvi::Document& in, const tvi::Document& out) {
       return timed([&] {
         const tvi::TimetableReview review =
-            tvi::reviewTimetable(out, tvi::ItacaReference(in, tvi::kValenciano));
+            tvi::reviewTimetable(out, tvi::ItacaReference(in, tvi::Language::Valencian));
         if (review.records.empty()) throw std::runtime_error("la exportación no escribió nada");
       });
     });
@@ -266,8 +266,8 @@ Figures measure(const SizeSpec& size, const fs::path& work, int repsOverride) {
   const auto previewOnce = [&] {
     return reviewed([&](const tvi::Document& in, const tvi::Document& out) {
       const tvi::TimetableReview review =
-          tvi::reviewTimetable(out, tvi::ItacaReference(in, tvi::kValenciano));
-      return timed([&] { tvi::writePreview(previewFile, review, tvi::kValenciano); });
+          tvi::reviewTimetable(out, tvi::ItacaReference(in, tvi::Language::Valencian));
+      return timed([&] { tvi::writePreview(previewFile, review, tvi::Language::Valencian); });
     });
   };
 

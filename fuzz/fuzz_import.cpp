@@ -24,7 +24,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/window_state.h"
+#include "app/run.h"
 #include "common/error.h"
 #include "common/report.h"
 #include "export/itaca_check.h"
@@ -49,12 +49,13 @@ constexpr const char* kPaths[] = {
 fs::path tables() { return tvifuzz::scratch() / "QTEMP"; }
 fs::path input() { return tvifuzz::scratch() / "centro.xml"; }
 
-tvi::Outcome importFile(const fs::path& file, tvifuzz::SteadyPerson& person, tvi::WindowState& window) {
+void importFile(const fs::path& file, tvifuzz::SteadyPerson& person, const char* language) {
   person.file = file;
-  window.tablesFolder = tables();
+  tvi::RunInput in;
+  in.tablesFolder = tables();
+  in.language = language;
   tvi::Report report;
-  tvi::ImportRun run(window, person, report);
-  return run.run();
+  tvi::ImportRun(std::move(in), person, report).run();
 }
 
 std::string serialized(const pugi::xml_document& doc) {
@@ -98,7 +99,7 @@ void parseInMemory(std::string_view bytes) {
   // checked against its own collections).
   if (whole) {
     std::optional<tvi::ItacaReference> reference;
-    if (tvi::ItacaReference::describes(*whole)) reference.emplace(*whole, tvi::kValenciano);
+    if (tvi::ItacaReference::describes(*whole)) reference.emplace(*whole, tvi::Language::Valencian);
     tvifuzz::checkPreview(tvi::reviewTimetable(*whole, std::move(reference)));
   }
   try {
@@ -134,8 +135,7 @@ void checkTablesReadable() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   tvifuzz::SteadyPerson person;
-  tvi::WindowState window;
-  importFile(tvifuzz::smallCentre(), person, window);
+  importFile(tvifuzz::smallCentre(), person, tvi::kValenciano);
   return 0;
 }
 
@@ -149,10 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tvifuzz::SteadyPerson person;
   person.answer7 = size & 1 ? tvi::Interaction::Answer::Si : tvi::Interaction::Answer::No;
   person.answer9 = size & 2 ? tvi::Interaction::Answer::No : tvi::Interaction::Answer::Si;
-  tvi::WindowState window;
-  if (size & 4) window.language = tvi::kCastellano;
   try {
-    importFile(input(), person, window);
+    importFile(input(), person, size & 4 ? tvi::kCastellano : tvi::kValenciano);
   } catch (const tvi::Error& e) {
     if (tvifuzz::folderContents(tables()) != before)
       tvifuzz::fail(std::string("a failed import changed the tables: ") + e.what());

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/window_state.h"
+#include "app/run.h"
 #include "common/error.h"
 #include "common/report.h"
 #include "export/export_run.h"
@@ -40,10 +40,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   tvifuzz::writeBytes(input(), tvifuzz::readBytes(tvifuzz::smallCentre()));
   tvifuzz::SteadyPerson person;
   person.file = input();
-  tvi::WindowState window;
-  window.tablesFolder = tables();
+  tvi::RunInput in;
+  in.tablesFolder = tables();
   tvi::Report report;
-  tvi::ImportRun(window, person, report).run();
+  tvi::ImportRun(std::move(in), person, report).run();
   return 0;
 }
 
@@ -55,13 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   tvifuzz::SteadyPerson person;
   person.file = input();
-  tvi::WindowState window;
-  window.tablesFolder = tables();
+  tvi::RunInput in;
+  in.tablesFolder = tables();
   tvi::Report report;
   bool finished = false;
   try {
-    tvi::ExportRun run(window, person, report);
-    finished = run.run() == tvi::Outcome::Finished;
+    tvi::ExportRun run(std::move(in), person, report);
+    finished = run.run().outcome == tvi::Outcome::Finished;
     if (finished) tvifuzz::checkPreview(run.review());
   } catch (const tvi::Error& e) {
     if (tvifuzz::folderContents(tvifuzz::scratch()) != around)

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "app/window_state.h"
+#include "app/language.h"
 #include "export/timetable_preview.h"
 #include "import/import_run.h"
 #include "template/chooser.h"
@@ -88,8 +88,8 @@ void checkPreview(const tvi::TimetableReview& review) {
   for (const auto& f : review.findings)
     for (std::size_t r : f.records)
       if (r >= review.records.size()) fail("a finding names a record there is not");
-  for (const char* language : {tvi::kValenciano, tvi::kCastellano}) {
-    const std::string html = tvi::previewHtml(review, language);
+  for (const tvi::Language days : {tvi::Language::Valencian, tvi::Language::Castilian}) {
+    const std::string html = tvi::previewHtml(review, days);
     std::size_t entries = 0;
     for (auto at = html.find(" data-r=\""); at != std::string::npos; at = html.find(" data-r=\"", at + 1))
       ++entries;

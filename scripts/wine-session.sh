@@ -18,3 +18,21 @@ wine_session() {
   trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
   "$WINE" wineboot </dev/null >/dev/null 2>&1 || true
 }
+
+# Sourced likewise by the tests that show windows:
+#   x_session WORK
+# An X server of the script's own (Xvfb, on a display it picks itself,
+# kept across the programs' connections), which DISPLAY then names. When
+# the script exits, the Wine server of its WINEPREFIX and the X server
+# are stopped and WORK is removed (kept with KEEP_WORK=1).
+x_session() {
+  x_work=$1
+  exec 3>"$x_work/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$x_work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  exec 3>&-
+  trap 'wineserver -k </dev/null >/dev/null 2>&1 || true; kill "$xvfb_pid" 2>/dev/null || true
+        [ -n "${KEEP_WORK:-}" ] || rm -rf "$x_work"' EXIT
+  for _ in $(seq 200); do [ -s "$x_work/display" ] && break; sleep 0.05; done
+  export DISPLAY=:$(head -1 "$x_work/display")
+}

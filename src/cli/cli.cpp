@@ -9,7 +9,8 @@
 #include <type_traits>
 
 #include "app/interaction.h"
-#include "app/window_state.h"
+#include "app/language.h"
+#include "app/run.h"
 #include "common/error.h"
 #include "common/path_text.h"
 #include "common/report.h"
@@ -30,7 +31,7 @@ namespace fs = std::filesystem;
 namespace tvi::cli {
 namespace {
 
-constexpr const char* kVersion = "transvelmar 1.0.0";
+constexpr const char* kVersion = "transvelmar " TVI_VERSION;
 
 constexpr const char* kUsageText =
     "Uso:\n"
@@ -45,8 +46,8 @@ constexpr const char* kUsageText =
     "  transvelmar restore [--tables DIR] [--list] [N]\n"
     "  transvelmar --help | --version\n"
     "\n"
-    "  --language  texto del idioma: val = \"VALENCIÁ\" (por defecto), cas = \"CASTELLANO\",\n"
-    "              o el texto exacto que tendría el desplegable de idioma.\n"
+    "  --language  idioma de los textos: val = \"VALENCIÁ\" (por defecto), cas = \"CASTELLANO\";\n"
+    "              vale también otra grafía (valencià, valenciano, castellà, español...).\n"
     "  --tables    carpeta de las tablas de Velmaran (si no, TRANSVELMAR_TABLES o C:\\QTEMP).\n"
     "  --all-templates  importar los datos de todas las plantillas (respuesta \"Sí\").\n"
     "  --keep-unused    no quitar grupos y profesores sin clases (respuesta \"No\").\n"
@@ -186,12 +187,18 @@ Options parse(const std::vector<std::string>& args) {
 }
 
 // "val" and "cas" stand for the two items of the language combo; any other
-// text is taken exactly as the combo would hold it.
+// text is taken as the combo would hold it (and read by parseLanguage).
 std::string languageText(const std::optional<std::string>& given) {
   if (!given) return kValenciano;
   if (*given == "val") return kValenciano;
   if (*given == "cas") return kCastellano;
   return *given;
+}
+
+// The language `use` takes for a language text (names and day names always
+// take one: see languageFor).
+Language takenLanguage(LanguageUse use, const std::string& text) {
+  return *languageFor(use, parseLanguage(text));
 }
 
 bool contains(const std::vector<std::string>& list, const std::string& value) {
@@ -208,7 +215,6 @@ class CliInteraction : public Interaction {
 
   void showChooser(ChooserModel& chooser) override {
     chooser.FormActivate();
-    chooser_shown_ = true;
     const bool exportMode = chooser.mode() == ChooserMode::Export;
     if (o_.templateCode) {
       if (!contains(chooser.codes, *o_.templateCode))
@@ -248,13 +254,6 @@ class CliInteraction : public Interaction {
   }
   void setBusy(bool) override {}
 
-  void templateSettled(const std::string& code) override {
-    if (o_.templateCode && !chooser_shown_ && code != *o_.templateCode)
-      throw UsageError{UsageError::Id::TemplateDiffers,
-                       "el archivo tiene una sola plantilla, " + code +
-                           ", distinta de la indicada (" + *o_.templateCode + ")."};
-  }
-
   const std::vector<std::string>& messages() const { return messages_; }
 
  private:
@@ -272,7 +271,6 @@ class CliInteraction : public Interaction {
 
   const Options& o_;
   fs::path file_;
-  bool chooser_shown_ = false;
   std::vector<std::string> messages_;
 };
 
@@ -313,31 +311,38 @@ int finish(std::ostream& out, std::ostream& err, const CliInteraction& ui, Outco
 // options; the report is written whatever the outcome.
 template <typename Run>
 int runConversion(const Options& o, std::ostream& out, std::ostream& err, const char* name) {
-  WindowState window;
-  window.language = languageText(o.language);
-  window.tablesFolder = resolveTablesFolder(o.tables.value_or(""));
+  RunInput input;
+  input.language = languageText(o.language);
+  input.tablesFolder = resolveTablesFolder(o.tables.value_or(""));
+  input.givenTemplate = o.templateCode;
+  input.rehearsal = o.dryRun;
   CliInteraction ui(o, utf8Path(o.positional[0]));
   Report report;
-  Run run(window, ui, report);
-  if constexpr (std::is_same_v<Run, ImportRun>) run.rehearsal = o.dryRun;
+  Run run(std::move(input), ui, report);
   Outcome outcome;
   try {
-    outcome = run.run();
+    outcome = *run.run().outcome;
     if constexpr (std::is_same_v<Run, ExportRun>) {
       if (outcome == Outcome::Finished && o.preview) {
         const fs::path file = utf8Path(*o.preview);
-        writePreview(file, run.review(), window.language);
+        writePreview(file, run.review(),
+                     takenLanguage(LanguageUse::DayNames, run.result().language));
         report.addNote("Vista del horario escrita: «" + displayPath(file) + "».");
       }
     }
-  } catch (const MissingFile& e) {
-    // Status 3 is the run's own "missing input" (the XML file, SOLUC); a
-    // table missing on the way is a failed run.
-    try { writeReport(o, report, name); } catch (...) {}
-    throw Error(e.what());
   } catch (...) {
     try { writeReport(o, report, name); } catch (...) {}
-    throw;
+    try {
+      throw;
+    } catch (const TemplateDiffers& e) {
+      throw UsageError{UsageError::Id::TemplateDiffers,
+                       "el archivo tiene una sola plantilla, " + e.found +
+                           ", distinta de la indicada (" + e.given + ")."};
+    } catch (const MissingFile& e) {
+      // Status 3 is the run's own "missing input" (the XML file, SOLUC); a
+      // table missing on the way is a failed run.
+      throw Error(e.what());
+    }
   }
   writeReport(o, report, name);
   return finish(out, err, ui, outcome, report);
@@ -356,7 +361,9 @@ Document loadDocument(const std::string& given) {
   const fs::path file = utf8Path(given);
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) throw MissingFile("No existe el archivo " + displayPath(file));
-  return Document::load(file, kCollectionsRead);
+  Document doc = Document::load(file, kCollectionsRead);
+  checkItacaRoot(doc, file);
+  return doc;
 }
 
 // The week of a document's timetable as the export's preview draws it,
@@ -372,12 +379,13 @@ int commandPreview(const Options& o, std::ostream& out) {
                 " no tiene horarios que mostrar (ni \"horarios_grupo\" ni "
                 "\"horarios_ocupaciones\" bajo \"centro\").");
   std::optional<ItacaReference> reference;
-  if (o.names) reference.emplace(loadDocument(*o.names), language);
-  else if (ItacaReference::describes(doc)) reference.emplace(doc, language);
+  const Language names = takenLanguage(LanguageUse::Names, language);
+  if (o.names) reference.emplace(loadDocument(*o.names), names);
+  else if (ItacaReference::describes(doc)) reference.emplace(doc, names);
   const TimetableReview review = reviewTimetable(doc, std::move(reference));
 
   fs::path output = o.output ? utf8Path(*o.output) : fs::path(file).replace_extension(".html");
-  writePreview(output, review, language);
+  writePreview(output, review, takenLanguage(LanguageUse::DayNames, language));
 
   Report report;
   for (const Finding& finding : review.findings) report.addWarning(finding.kind, finding.detail);

@@ -8,6 +8,9 @@
 // other than the root, and whose new root "centro" carries the input's
 // identification, the export time and the two timetable collections.
 //
+// The run's sequence is here; SOLUC's rows are read by export/soluc_rows.h,
+// the records written by the two passes of export/passes.h.
+//
 // Guarantees beyond the plain sequence of steps:
 // - a file that does not load, or has no root "centro", or an hour list
 //   that does not read as numbers, stops the run before any table is
@@ -33,67 +36,46 @@
 //   checkForItaca): what ITACA may refuse or misfile goes into the report
 //   as warnings, and the document is written as it is all the same.
 
-#include <cstddef>
 #include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
 
-#include <pugixml.hpp>
-
 #include "app/interaction.h"
-#include "app/outcome.h"
-#include "app/window_state.h"
+#include "app/run.h"
 #include "common/report.h"
 #include "export/itaca_check.h"
+#include "export/passes.h"
 #include "itaca/document.h"
 
 namespace tvi {
 
 class Table;
-struct SolucRow;
-class FullCodes;
-
-// Report kinds of the SOLUC rows the export passes over (skipped), and of
-// the class rows written with an empty teacher or room. Stable identifiers:
-// the solver stand-in and the tests name the rows they expect by them.
-namespace soluc_kind {
-inline constexpr const char* DiaCero = "soluc_dia_cero";
-inline constexpr const char* HoraCero = "soluc_hora_cero";
-inline constexpr const char* GrupoDesconocido = "soluc_grupo_desconocido";
-inline constexpr const char* ContenidoDesconocido = "soluc_contenido_desconocido";
-inline constexpr const char* OcupacionDesconocida = "soluc_ocupacion_desconocida";
-inline constexpr const char* DocenteDesconocido = "soluc_docente_desconocido";
-inline constexpr const char* HoraDesconocida = "soluc_hora_desconocida";
-// Not skips: the class record is written with "docente" or "aula" empty.
-inline constexpr const char* SinDocente = "soluc_clase_sin_docente";
-inline constexpr const char* SinAula = "soluc_clase_sin_aula";
-}  // namespace soluc_kind
+class ExportTables;
 
 class ExportRun {
  public:
-  ExportRun(WindowState& window, Interaction& ui, Report& report);
+  // The tables folder is the input's (or, when that is empty, the default
+  // one of resolveTablesFolder()), taken once.
+  ExportRun(RunInput input, Interaction& ui, Report& report);
   ~ExportRun();
   ExportRun(const ExportRun&) = delete;
   ExportRun& operator=(const ExportRun&) = delete;
 
-  // The whole run behind the right button. Throws Error on a failure;
+  // The whole run behind the right button. Throws Error on a failure,
+  // result() then holding what the run had settled before it;
   // MissingInput when the XML file or SOLUC.DBF is not there (after the
-  // message "No existe archivo XML o Solución."; -1 in the flag in host mode).
-  Outcome run();
+  // message "No existe archivo XML o Solución."). The template settled is
+  // the chooser's code, shift and hours (the export writes no shift); the
+  // language stays the input's, the chooser showing no language box.
+  const RunResult& run();
+  const RunResult& result() const { return result_; }
 
   // The output file of the last finished run.
   const std::filesystem::path& outputPath() const { return output_; }
 
-  // What the last run wrote. A row is skipped when neither pass writes it;
-  // each row is counted once, by the pass it belongs to.
-  struct Summary {
-    std::size_t filasSoluc = 0;
-    std::size_t horariosGrupo = 0;
-    std::size_t horariosOcupacion = 0;
-    std::size_t filasSaltadas = 0;
-  };
-  const Summary& summary() const { return summary_; }
+  // What the last run wrote.
+  const ExportSummary& summary() const { return summary_; }
 
   // The timetable the last finished run wrote, with its check against the
   // input document: what the preview draws.
@@ -101,44 +83,26 @@ class ExportRun {
 
   // Whether the run holds its tables open; never once run() has returned,
   // whichever way.
-  bool tablesOpen() const;
+  bool tablesOpen() const { return tables_ != nullptr; }
 
  private:
-  struct Tables;
-  // The two passes. Each walks SOLUC from its first row and appends one
-  // record per usable row of its kind to `collection` ("horarios_grupo",
-  // "horarios_ocupaciones"): class rows are those whose ASIG differs from
-  // TAREA, occupation rows the others. They need the tables open.
-  void EscribirHorariosGrupo(pugi::xml_node collection);
-  void EscribirHorariosOcupaciones(pugi::xml_node collection);
-
-  // The eight tables, opened exclusively in the order SOLUC, GRUPOST,
-  // CURSOST, PROFT, AULAT, ASIGNOMT, DIASHORAST, ASIGT (SOLUC already held
-  // when the run has checked it); closed in the same order. A failure while
-  // opening closes those opened before it.
-  void openTables();
-  void closeTables();
-
   // Everything from the chooser to the saved output.
   void exportDocument();
-  void buildDocument();
-  void skip(const char* kind, const std::string& row, const std::string& why);
-  // True (and reported) when a SOLUC row's DIA or HORA is 0; both passes
-  // pass over such a row.
-  bool skippedForZero(const SolucRow& row);
-  const FullCodes& fullCodes() const;
+  // The new root and its two collections, written by the two passes.
+  void buildDocument(const FullCodes& codes, const std::string& plantilla);
 
-  WindowState& window_;
+  const RunInput input_;
   Interaction& ui_;
   Report& report_;
+  const std::filesystem::path tablesFolder_;
+  RunResult result_;
   Document DocXML;
   std::filesystem::path output_;
-  Summary summary_;
-  std::unique_ptr<Tables> tables_;
-  // SOLUC from its check before DIASHORAST is rebuilt until openTables()
-  // takes it over.
+  ExportSummary summary_;
+  std::unique_ptr<ExportTables> tables_;
+  // SOLUC from its check before DIASHORAST is rebuilt until the eight
+  // tables are opened, which take it over.
   std::unique_ptr<Table> soluc_;
-  std::unique_ptr<FullCodes> fullCodes_;
   TimetableReview review_;
 };
 

@@ -1,6 +1,5 @@
 #include "export/itaca_reference.h"
 
-#include "app/window_state.h"
 #include "export/session_records.h"
 
 namespace tvi {
@@ -36,15 +35,17 @@ std::string personName(pugi::xml_node node) {
   return surnames + ", " + given;
 }
 
-std::string readName(pugi::xml_node node, Source::Name how, bool valencian) {
+std::string readName(pugi::xml_node node, Source::Name how, Language language) {
   switch (how) {
     case Source::Plain:
       return attr(node, "nombre");
     case Source::Person:
       return personName(node);
     case Source::ByLanguage: {
-      std::string name = attr(node, valencian ? "nombre_val" : "nombre_cas");
-      return name.empty() ? attr(node, valencian ? "nombre_cas" : "nombre_val") : name;
+      const Language other =
+          language == Language::Valencian ? Language::Castilian : Language::Valencian;
+      std::string name = attr(node, inLanguage("nombre", language).c_str());
+      return name.empty() ? attr(node, inLanguage("nombre", other).c_str()) : name;
     }
   }
   return {};
@@ -72,8 +73,7 @@ const std::string kNoName;
 
 }  // namespace
 
-ItacaReference::ItacaReference(const Document& doc, const std::string& language) {
-  const bool valencian = language == kValenciano;
+ItacaReference::ItacaReference(const Document& doc, Language names) {
   for (const Source& source : kSources) {
     auto& entries = entries_[source.kind];
     for (const pugi::xml_node node : doc.select(source.path)) {
@@ -81,7 +81,7 @@ ItacaReference::ItacaReference(const Document& doc, const std::string& language)
       auto [entry, added] = entries.try_emplace(std::move(code));
       // The first element of a code names it; a subject may come once per
       // course.
-      if (added) entry->second.name = readName(node, source.name, valencian);
+      if (added) entry->second.name = readName(node, source.name, names);
       if (source.kind == Contenido) addOnce(entry->second.courses, attr(node, "curso"));
     }
   }

@@ -15,6 +15,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "app/language.h"
 #include "itaca/document.h"
 
 namespace tvi {
@@ -28,10 +29,11 @@ class ItacaReference {
  public:
   enum Kind { Grupo, Contenido, Docente, Aula, Ocupacion };
 
-  // Names are read in Valencian ("_val") when `language` is exactly
-  // "VALENCIÁ", in Castilian otherwise, as the import names subjects; the
-  // other language's name stands in for an empty one.
-  ItacaReference(const Document& doc, const std::string& language);
+  // Subjects and occupations are named in `names` ("nombre_val" or
+  // "nombre_cas"; the run's languageFor(LanguageUse::Names, ...), as the
+  // import names them), the other language's name standing in for an
+  // empty one.
+  ItacaReference(const Document& doc, Language names);
 
   // Whether a document has anything to compare a timetable with: one of
   // the collections read here. An exported file has none.

@@ -135,9 +135,9 @@ td:target { outline: 3px solid #1565c0; }
 
 class Preview {
  public:
-  Preview(const TimetableReview& review, const std::string& language)
+  Preview(const TimetableReview& review, Language days)
       : review_(review), reference_(review.reference ? &*review.reference : nullptr),
-        language_(language) {
+        days_(days) {
     for (std::size_t k = 0; k < kGridKinds.size(); ++k) cells_[k].resize(review.records.size());
     collectTemplates();
     collectColumns();
@@ -415,7 +415,7 @@ class Preview {
     out += "<table class=\"semana\">\n<thead><tr><th></th>";
     for (const std::string& letter : columns_) {
       out += "<th data-dia=\"" + letter + "\">";
-      appendEscaped(out, letter.empty() ? "Sin día" : dayName(dayNumber(letter), language_));
+      appendEscaped(out, letter.empty() ? "Sin día" : dayName(dayNumber(letter), days_));
       out += "</th>";
     }
     out += "</tr></thead>\n<tbody>\n";
@@ -479,7 +479,7 @@ class Preview {
 
   const TimetableReview& review_;
   const ItacaReference* reference_;
-  const std::string& language_;
+  const Language days_;
   std::vector<std::string> templates_;
   std::vector<std::string> recordTemplates_;  // the templates the records name
   std::unordered_map<std::string, std::map<std::string, Hours>> orders_;
@@ -495,17 +495,17 @@ class Preview {
 
 }  // namespace
 
-std::string previewHtml(const TimetableReview& review, const std::string& language) {
-  return Preview(review, language).html();
+std::string previewHtml(const TimetableReview& review, Language days) {
+  return Preview(review, days).html();
 }
 
 void writePreview(const std::filesystem::path& file, const TimetableReview& review,
-                  const std::string& language) {
-  replaceFileAtomically(file, previewHtml(review, language));
+                  Language days) {
+  replaceFileAtomically(file, previewHtml(review, days));
 }
 
 std::filesystem::path writePreviewToTemporaryFolder(const TimetableReview& review,
-                                                    const std::string& language,
+                                                    Language days,
                                                     const std::filesystem::path& exported) {
   std::error_code ec;
   const std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
@@ -514,7 +514,7 @@ std::filesystem::path writePreviewToTemporaryFolder(const TimetableReview& revie
                 fileErrorReason(ec) + ".");
   std::filesystem::path file = folder / exported.stem();
   file += ".html";
-  writePreview(file, review, language);
+  writePreview(file, review, days);
   return file;
 }
 

@@ -15,22 +15,24 @@
 #include <filesystem>
 #include <string>
 
+#include "app/language.h"
 #include "export/itaca_check.h"
 
 namespace tvi {
 
-// The HTML text; day names as the slot table writes them for `language`.
-std::string previewHtml(const TimetableReview& review, const std::string& language);
+// The HTML text; day names in `days`, as the slot table writes them (the
+// run's languageFor(LanguageUse::DayNames, ...)).
+std::string previewHtml(const TimetableReview& review, Language days);
 
 // Writes it to `file`, atomically. Throws Error naming the file.
 void writePreview(const std::filesystem::path& file, const TimetableReview& review,
-                  const std::string& language);
+                  Language days);
 
 // Writes it into the system's temporary folder, named after the exported
 // file ("ResultadoVelmarcentro.html"), replacing an earlier one, and
 // returns its path: what the window opens in the default browser.
 std::filesystem::path writePreviewToTemporaryFolder(const TimetableReview& review,
-                                                    const std::string& language,
+                                                    Language days,
                                                     const std::filesystem::path& exported);
 
 }  // namespace tvi

@@ -188,13 +188,14 @@ void TMForm::runConversion() {
   ui_.setReport(&report_, std::is_same_v<Run, ImportRun> ? "import" : "export");
   bool ended = false;
   std::string failure;
+  Run run(state_.runInput(), ui_, report_);
   try {
-    Run run(state_, ui_, report_);
     run.run();
     ended = true;
   } catch (const std::exception& e) {
     failure = e.what();
   }
+  state_.record(run.result());
   ui_.restoreCursor();
   ui_.setReport(nullptr);
   showState();

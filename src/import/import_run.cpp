@@ -79,61 +79,75 @@ class ScratchFolder {
 
 }  // namespace
 
-ImportRun::ImportRun(WindowState& window, Interaction& ui, Report& report)
-    : window_(window),
+TemplateDiffers::TemplateDiffers(std::string foundCode, std::string givenCode)
+    : Error("El archivo tiene una sola plantilla horaria, «" + foundCode +
+            "», distinta de la indicada («" + givenCode + "»). " + kNoTableChanged),
+      found(std::move(foundCode)),
+      given(std::move(givenCode)) {}
+
+ImportRun::ImportRun(RunInput input, Interaction& ui, Report& report)
+    : input_(std::move(input)),
       ui_(ui),
       report_(report),
-      tablesFolder_(window.tablesFolder.empty() ? resolveTablesFolder() : window.tablesFolder) {}
+      tablesFolder_(input_.tablesFolder.empty() ? resolveTablesFolder() : input_.tablesFolder),
+      result_(RunResult::before(input_)) {}
 
-Outcome ImportRun::run() {
+const RunResult& ImportRun::run() {
   report_.clear();
-  if (auto chosen = ui_.openXmlFile()) window_.FFicheroXML = *chosen;
+  if (auto chosen = ui_.openXmlFile()) result_.file = *chosen;
   std::error_code ec;
-  if (window_.FFicheroXML.empty() || !std::filesystem::is_regular_file(window_.FFicheroXML, ec)) {
+  if (result_.file.empty() || !std::filesystem::is_regular_file(result_.file, ec)) {
     ui_.message(Message::of(Message::Id::FileMissing));
-    if (window_.hostMode()) window_.ResultadoTransformacion = -1;
-    return Outcome::MissingInput;
+    result_.outcome = Outcome::MissingInput;
+    return result_;
   }
 
   bool replaced = false;  // whether the live tables are the new ones
   try {
     convert(replaced);
-    if (rehearsal) {
-      ui_.message(Message::of(Message::Id::RehearsalFinished));
-      return Outcome::Finished;
-    }
-    window_.ResultadoTransformacion = 1;
-    ui_.message(Message::of(Message::Id::Finished));
   } catch (const Error&) {
     throw;
   } catch (const std::exception&) {
     DocXML = Document();  // the memory it holds may be what the message needs
-    throwUnexpectedFailure("importar el archivo", window_.FFicheroXML,
+    throwUnexpectedFailure("importar el archivo", result_.file,
                            replaced ? std::string() : kNoTableChanged);
   }
-  return Outcome::Finished;
+  if (input_.rehearsal) {
+    result_.outcome = Outcome::Rehearsed;
+    ui_.message(Message::of(Message::Id::RehearsalFinished));
+  } else {
+    result_.outcome = Outcome::Finished;
+    ui_.message(Message::of(Message::Id::Finished));
+  }
+  return result_;
 }
 
 void ImportRun::convert(bool& replaced) {
   // Everything that could stop the run halfway is settled before a table
   // is touched.
   loadDocument();
-  settleTemplate();
-  ui_.templateSettled(window_.FPlantilla);
+  result_.settled = settleTemplate();
+  const SettledTemplate& plantilla = *result_.settled;
+  if (input_.givenTemplate && plantilla.code != *input_.givenTemplate)
+    throw TemplateDiffers(plantilla.code, *input_.givenTemplate);
   try {
-    checkTemplateHours(window_.ListBoxPlanti, window_.FPlantilla, window_.FFicheroXML);
+    checkTemplateHours(plantilla.hours, plantilla.code, result_.file);
   } catch (const Error& e) {
     throw withNoTableChanged(e);
   }
-  if (rehearsal) {
+  const std::optional<Language> language = parseLanguage(result_.language);
+  const std::string languageNoted = languageNote(
+      result_.language, {LanguageUse::Names, LanguageUse::NameSearch, LanguageUse::DayNames});
+  if (input_.rehearsal) {
     // Nothing of the tables folder is needed, nor locked: the steps read
     // only what they write.
     BusyCursor busy(ui_);
     ScratchFolder scratch;
-    buildIn(scratch.path());
+    buildIn(scratch.path(), plantilla, language);
     report_.addNote("Ensayo: no se ha modificado ninguna tabla de «" + displayPath(tablesFolder_) +
                     "»; las cifras son las de las tablas que dejaría la importación "
-                    "(plantilla " + window_.FPlantilla + ").");
+                    "(plantilla " + plantilla.code + ").");
+    if (!languageNoted.empty()) report_.addNote(languageNoted);
     return;
   }
   prepareFolder();
@@ -143,26 +157,28 @@ void ImportRun::convert(bool& replaced) {
   // when all ten have finished, so a failure changes no table.
   StagedTables::checkNotInUse(tablesFolder_);
   StagedTables staged(tablesFolder_);
-  buildIn(staged.folder());
+  buildIn(staged.folder(), plantilla, language);
   SetCause cause;
-  cause.inputFile = window_.FFicheroXML;
-  cause.templateCode = window_.FPlantilla;
-  cause.language = window_.language;
+  cause.inputFile = result_.file;
+  cause.templateCode = plantilla.code;
+  cause.language = result_.language;
   const auto kept = staged.commit(cause);
   replaced = true;
   report_.addNote("Tablas de Velmaran escritas en «" + displayPath(tablesFolder_) + "» (plantilla " +
-                  window_.FPlantilla + ").");
+                  plantilla.code + ").");
   if (kept)
     report_.addNote("Las tablas que había antes se han guardado en «" + displayPath(*kept) +
                     "». Para volver a ellas: transvelmar restore (con Velmaran cerrado).");
   else
     report_.addNote("No había tablas anteriores en «" + displayPath(tablesFolder_) +
                     "»: no se ha guardado ninguna copia.");
+  if (!languageNoted.empty()) report_.addNote(languageNoted);
 }
 
-void ImportRun::buildIn(const std::filesystem::path& work) {
-  const ImportContext c{DocXML, work, window_.FPlantilla, window_.FTurno,
-                        window_.language, window_.ListBoxPlanti, report_};
+void ImportRun::buildIn(const std::filesystem::path& work, const SettledTemplate& plantilla,
+                        std::optional<Language> language) {
+  const ImportContext c{DocXML, work, plantilla, language, report_};
+  const auto answer = [&](Question::Id id) { return ui_.confirm(Question::of(id)); };
   try {
     GivenOut given = TransformarContenidos(c);
     TransformarOcupaciones(c, given);
@@ -170,10 +186,18 @@ void ImportRun::buildIn(const std::filesystem::path& work) {
     TransformarAulas(c);
     TransformarCursosGrupos(c);
     CrearAsignaciones(c);
-    const bool soloUnaPlantilla = TransformarHorariosGrupo(c, ui_);
+    // Step 7 asks whether to keep to the chosen template whenever the file
+    // has group sessions; anything but "&Si" keeps to it.
+    const bool soloUnaPlantilla =
+        hasGroupSessions(c) && answer(Question::Id::AllTemplates) != Interaction::Answer::Si;
+    if (soloUnaPlantilla) TransformarHorariosGrupo(c);
     TransformarHorariosOcupaciones(c, soloUnaPlantilla);
-    QuitarSinClases(c, soloUnaPlantilla, ui_);
-    CrearDiasHoras(c);
+    // Step 9 asks before removing only when a group would go; anything but
+    // "&No" removes.
+    if (soloUnaPlantilla && (!hasGroupWithoutClasses(c) ||
+                             answer(Question::Id::PruneUnused) != Interaction::Answer::No))
+      QuitarSinClases(c);
+    CrearDiasHoras(work, plantilla, *languageFor(LanguageUse::DayNames, language));
     countRecords(work);
   } catch (const Error& e) {
     throw asLiveFailure(e, work, tablesFolder_);
@@ -182,23 +206,23 @@ void ImportRun::buildIn(const std::filesystem::path& work) {
 
 void ImportRun::loadDocument() {
   try {
-    DocXML = Document::load(window_.FFicheroXML, kCollectionsRead);
+    DocXML = Document::load(result_.file, kCollectionsRead);
   } catch (const MissingFile&) {
     throw;
   } catch (const Error& e) {
     // Whoever reads of a bad file wonders next about the tables.
     throw withNoTableChanged(e);
   }
-  const std::string root = DocXML.root().name();
-  if (root != "centro")
-    throw Error("El archivo «" + displayPath(window_.FFicheroXML.filename()) +
-                "» no es una exportación de ITACA: su elemento raíz es «" + root +
-                "» y debería ser «centro». " + kCheckItacaFile + " " + kNoTableChanged);
+  try {
+    checkItacaRoot(DocXML, result_.file);
+  } catch (const Error& e) {
+    throw withNoTableChanged(e);
+  }
 }
 
-void ImportRun::settleTemplate() {
+SettledTemplate ImportRun::settleTemplate() {
   const auto templates = DocXML.select(kTemplatesPath);
-  const std::string file = "«" + displayPath(window_.FFicheroXML.filename()) + "»";
+  const std::string file = "«" + displayPath(result_.file.filename()) + "»";
   if (templates.empty())
     throw Error("El archivo " + file +
                 " no contiene ninguna plantilla horaria (elemento «plantilla_horario»). " +
@@ -211,12 +235,10 @@ void ImportRun::settleTemplate() {
         throw Error("La plantilla horaria del archivo " + file + " no tiene el atributo «" +
                     name + "», sin el cual no se puede importar. " + kCheckItacaFile + " " +
                     kNoTableChanged);
-    window_.FPlantilla = attr(only, "codigo");
-    window_.FTurno = attr(only, "turno");
+    const std::string code = attr(only, "codigo");
     // The hours follow the chooser's rule here too: otherwise the week
     // would come out empty, or with an earlier run's hours.
-    window_.ListBoxPlanti = templateHours(DocXML, window_.FPlantilla);
-    return;
+    return {code, attr(only, "turno"), templateHours(DocXML, code)};
   }
 
   const bool usable = std::any_of(templates.begin(), templates.end(), [](const pugi::xml_node& t) {
@@ -227,14 +249,12 @@ void ImportRun::settleTemplate() {
                 " tiene a la vez los atributos «codigo» y «turno», sin los cuales no se puede "
                 "importar. " + kCheckItacaFile + " " + kNoTableChanged);
 
-  window_.FPlantilla.clear();
-  ChooserModel chooser(ChooserMode::Import, window_.language, window_.FFicheroXML, tablesFolder_);
+  ChooserModel chooser(ChooserMode::Import, result_.language, result_.file, tablesFolder_);
   chooser.useDocument(DocXML);  // the file is loaded already: not parsed twice
   ui_.showChooser(chooser);
-  window_.FPlantilla = chooser.FPlantilla;
-  window_.language = chooser.languageText;
-  window_.FTurno = chooser.FTurno;
-  window_.ListBoxPlanti = chooser.hours;
+  // A language chosen in the chooser holds for the steps, and after.
+  result_.language = chooser.languageText;
+  return {chooser.FPlantilla, chooser.FTurno, chooser.hours};
 }
 
 void ImportRun::prepareFolder() {

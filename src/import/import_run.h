@@ -19,54 +19,76 @@
 // rehearsal a scratch one.
 //
 // What the steps pass over without a word is written to the Report, item by
-// item, with the records per table at the end, and a note saying which
-// tables folder was written.
+// item, with the records per table at the end, a note saying which tables
+// folder was written, and one saying which language was used when the text
+// typed names neither (languageNote).
+//
+// The run asks the person through the Interaction: the file, the template
+// (the chooser, for a file with several), and the two questions of steps 7
+// and 9 between the steps.
 
 #include <filesystem>
 
+#include <optional>
+#include <string>
+
 #include "app/interaction.h"
-#include "app/outcome.h"
-#include "app/window_state.h"
+#include "app/language.h"
+#include "app/run.h"
+#include "common/error.h"
 #include "common/report.h"
 #include "itaca/document.h"
 
 namespace tvi {
 
+// The file's only template is not the one the run was given beforehand
+// (RunInput::givenTemplate). Thrown before any table is touched.
+class TemplateDiffers : public Error {
+ public:
+  TemplateDiffers(std::string found, std::string given);
+  std::string found;  // the file's template
+  std::string given;
+};
+
 class ImportRun {
  public:
-  // The tables folder is the window's (or, when that is empty, the default
+  // The tables folder is the input's (or, when that is empty, the default
   // one of resolveTablesFolder()), taken once.
-  ImportRun(WindowState& window, Interaction& ui, Report& report);
+  //
+  // With input.rehearsal, the run is a rehearsal: the whole run (every
+  // check, every question, the ten steps) in a scratch folder of the
+  // system's temporary folder, removed at the end; the tables folder is
+  // neither created, locked nor written, and the outcome is Rehearsed. The
+  // report holds what the run would have written and passed over.
+  ImportRun(RunInput input, Interaction& ui, Report& report);
 
-  // The whole run behind the left button. Throws Error on a failure.
-  Outcome run();
-
-  // A rehearsal: the whole run (every check, every question, the ten
-  // steps) in a scratch folder of the system's temporary folder, removed
-  // at the end; the tables folder is neither created, locked nor written,
-  // and the flag for Velmaran keeps its value. The report holds what the
-  // run would have written and passed over.
-  bool rehearsal = false;
+  // The whole run behind the left button. Throws Error on a failure;
+  // result() then holds what the run had settled before it.
+  const RunResult& run();
+  const RunResult& result() const { return result_; }
 
  private:
   // Loads the chosen file and checks its root.
   void loadDocument();
-  // Settles FPlantilla, FTurno, the language and the hour list, asking
-  // through the chooser when the file holds several templates.
-  void settleTemplate();
+  // The template the steps carry, asking through the chooser when the file
+  // holds several (where the person may also change the language).
+  SettledTemplate settleTemplate();
   void prepareFolder();
   // From the loaded document to the replaced tables; `replaced` is set once
   // the live tables are the new ones.
   void convert(bool& replaced);
-  // Runs the ten steps with `work` as their folder and counts the records
-  // there; a failure names the tables folder instead of `work`.
-  void buildIn(const std::filesystem::path& work);
+  // Runs the ten steps with `work` as their folder, asking the questions of
+  // steps 7 and 9 between them, and counts the records there; a failure
+  // names the tables folder instead of `work`.
+  void buildIn(const std::filesystem::path& work, const SettledTemplate& plantilla,
+               std::optional<Language> language);
   void countRecords(const std::filesystem::path& work);
 
-  WindowState& window_;
+  const RunInput input_;
   Interaction& ui_;
   Report& report_;
   const std::filesystem::path tablesFolder_;
+  RunResult result_;
   Document DocXML;
 };
 

@@ -7,18 +7,20 @@
 //   tables there (the run points the folder at a staging or scratch one);
 // - every step may add what it passes over to the context's report;
 // - steps 1 and 2 give out subject and occupation codes and names;
-// - step 7 asks whether to keep to the chosen template, and steps 8 and 9
-//   take that answer; step 9 may ask whether to remove what has no class.
+// - the steps ask nothing: the run asks the questions of steps 7 and 9 from
+//   what hasGroupSessions() and hasGroupWithoutClasses() find, and calls
+//   steps 7 and 9 (and tells step 8) according to the answers.
 //
 // The steps work on ANSI text: every value from the document goes through
 // toAnsi() before it is compared or stored.
 
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
-#include <vector>
 
-#include "app/interaction.h"
+#include "app/language.h"
+#include "app/run.h"
 #include "common/report.h"
 #include "itaca/document.h"
 
@@ -29,10 +31,10 @@ struct ImportContext {
   const Document& DocXML;
   // Where the steps read and write their tables.
   std::filesystem::path folder;
-  std::string FPlantilla;                  // UTF-8
-  std::string FTurno;                      // UTF-8
-  std::string language;                    // the text of ComboBoxValCast
-  std::vector<std::string> ListBoxPlanti;  // the template's hour list
+  const SettledTemplate& plantilla;
+  // The language typed (nothing when the text names neither); each step
+  // takes it through languageFor().
+  std::optional<Language> language;
   Report& report;
 };
 
@@ -52,17 +54,21 @@ void TransformarAulas(const ImportContext& c);
 void TransformarCursosGrupos(const ImportContext& c);
 // 6. ASIGT's base rows: every subject for every group of its course.
 void CrearAsignaciones(const ImportContext& c);
-// 7. The groups' sessions into ASIGT. Returns SoloUnaPlantilla: true when
-// the person kept to the chosen template (ASIGT then holds its classes
-// only); false when the file has no group sessions or all were taken.
-[[nodiscard]] bool TransformarHorariosGrupo(const ImportContext& c, Interaction& ui);
+// 7. Whether the document holds group sessions (horario_grupo): only then
+// is the person asked whether to keep to the chosen template.
+[[nodiscard]] bool hasGroupSessions(const ImportContext& c);
+// 7. When the person keeps to the chosen template (SoloUnaPlantilla): turns
+// ASIGT's base rows into that template's classes, from its sessions.
+void TransformarHorariosGrupo(const ImportContext& c);
 // 8. The teachers' occupations into ASIGT; of the chosen template only
 // when `soloUnaPlantilla`.
 void TransformarHorariosOcupaciones(const ImportContext& c, bool soloUnaPlantilla);
-// 9. When `soloUnaPlantilla`, removes from GRUPOST and PROFT what has no
-// class in ASIGT, unless the person says not to.
-void QuitarSinClases(const ImportContext& c, bool soloUnaPlantilla, Interaction& ui);
-// 10. DIASHORAST from the hour list.
-void CrearDiasHoras(const ImportContext& c);
+// 9. Whether a group of GRUPOST has no class in ASIGT: only then is the
+// person asked before the pruning.
+[[nodiscard]] bool hasGroupWithoutClasses(const ImportContext& c);
+// 9. After a restricted step 7: removes from GRUPOST and PROFT what has no
+// row in ASIGT.
+void QuitarSinClases(const ImportContext& c);
+// 10. DIASHORAST from the hour list: CrearDiasHoras (template/dias_horas.h).
 
 }  // namespace tvi

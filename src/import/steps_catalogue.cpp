@@ -3,7 +3,6 @@
 
 #include <unordered_map>
 
-#include "app/window_state.h"
 #include "import/short_codes.h"
 #include "import/step_support.h"
 #include "import/steps.h"
@@ -20,7 +19,8 @@ GivenOut TransformarContenidos(const ImportContext& c) {
   recreateTable(c.folder, TableId::ASIGNOMT);
   auto table = stepTable(c.folder, TableId::ASIGNOMT, false);
   table->open();
-  const char* nameAttribute = c.language == kValenciano ? "nombre_val" : "nombre_cas";
+  const std::string nameAttribute =
+      inLanguage("nombre", *languageFor(LanguageUse::Names, c.language));
 
   enum class Fate { Record, Spare, NoRecord };
   struct Subject {
@@ -32,7 +32,7 @@ GivenOut TransformarContenidos(const ImportContext& c) {
 
   // First the rule alone, so every code it gives is exactly its own.
   for (const pugi::xml_node& node : c.DocXML.select("/centro/contenidos/contenido")) {
-    Subject s{ansiAttr(node, "codigo"), ansiAttr(node, nameAttribute), {}, Fate::NoRecord, {}};
+    Subject s{ansiAttr(node, "codigo"), ansiAttr(node, nameAttribute.c_str()), {}, Fate::NoRecord, {}};
     const std::string stem = leftAnsi(s.code, 4);
     const bool stemTaken = given.CodigosUsados.count(stem) > 0;
     const bool newName = given.NombresUsados.insert(s.name).second;
@@ -86,11 +86,12 @@ GivenOut TransformarContenidos(const ImportContext& c) {
 void TransformarOcupaciones(const ImportContext& c, GivenOut& given) {
   auto table = stepTable(c.folder, TableId::ASIGNOMT, false);
   table->open();
-  const char* nameAttribute = c.language == kValenciano ? "nombre_val" : "nombre_cas";
+  const std::string nameAttribute =
+      inLanguage("nombre", *languageFor(LanguageUse::Names, c.language));
 
   for (const pugi::xml_node& node : c.DocXML.select("/centro/ocupaciones/ocupacion")) {
     const std::string code = ansiAttr(node, "codigo");
-    const std::string name = ansiAttr(node, nameAttribute);
+    const std::string name = ansiAttr(node, nameAttribute.c_str());
     // An occupation is found later only by its ITACA code (step 8), never
     // by name: one that took no record because a subject or an occupation
     // already had its name would enter every session without a task code.
@@ -228,7 +229,7 @@ void TransformarCursosGrupos(const ImportContext& c) {
   recreateTable(c.folder, TableId::CURSOST);
   const auto teachings =
       firstByKey(c.DocXML, "/centro/ensenanzas/ensenanza", "ensenanza", "abreviatura");
-  const std::string turno = toAnsi(c.FTurno);
+  const std::string turno = toAnsi(c.plantilla.shift.value_or(std::string()));
 
   auto courses = stepTable(c.folder, TableId::CURSOST, false);
   courses->open();

@@ -7,11 +7,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "app/window_state.h"
 #include "import/step_support.h"
 #include "import/steps.h"
 #include "tables/catalogue.h"
-#include "template/dias_horas.h"
 
 namespace tvi {
 
@@ -65,8 +63,10 @@ void CrearAsignaciones(const ImportContext& c) {
         {grupos->asString("CLAVE"), grupos->asString("ABREV"), grupos->asString("TURNO"),
          grupos->asString("NIVEL"), grupos->asString("CURSO"), grupos->asString("GRUPO")});
 
-  const bool castellano = c.language == kCastellano;
-  const bool valenciano = c.language == kValenciano;
+  // A subject without a code of its own is looked for by its name, in the
+  // language typed; a text naming neither tries no name.
+  const std::optional<Language> byName = languageFor(LanguageUse::NameSearch, c.language);
+  const std::string nameAttribute = byName ? inLanguage("nombre", *byName) : std::string();
   std::set<std::string> coursesReported;
 
   for (const pugi::xml_node& node : c.DocXML.select("/centro/contenidos/contenido")) {
@@ -74,9 +74,8 @@ void CrearAsignaciones(const ImportContext& c) {
     const std::string codigo = ansiAttr(node, "codigo");
     std::string cod;
     if (nomAsg->locate("ABREV_ITACA", codigo)) cod = nomAsg->asString("COD");
-    if (cod.empty() && castellano && nomAsg->locate("NOMBRE", ansiAttr(node, "nombre_cas")))
-      cod = nomAsg->asString("COD");
-    if (cod.empty() && valenciano && nomAsg->locate("NOMBRE", ansiAttr(node, "nombre_val")))
+    if (cod.empty() && byName &&
+        nomAsg->locate("NOMBRE", ansiAttr(node, nameAttribute.c_str())))
       cod = nomAsg->asString("COD");
     if (cod.empty()) {
       c.report.add("contenido_sin_codigo",
@@ -116,10 +115,14 @@ void CrearAsignaciones(const ImportContext& c) {
   nomAsg->close();
 }
 
-bool TransformarHorariosGrupo(const ImportContext& c, Interaction& ui) {
-  const auto sessions = c.DocXML.select("/centro/horarios_grupo/horario_grupo");
-  if (sessions.empty()) return false;
-  if (ui.confirm(Question::of(Question::Id::AllTemplates)) == Interaction::Answer::Si) return false;
+constexpr const char* kGroupSessionsPath = "/centro/horarios_grupo/horario_grupo";
+
+bool hasGroupSessions(const ImportContext& c) {
+  return static_cast<bool>(c.DocXML.selectSingle(kGroupSessionsPath));
+}
+
+void TransformarHorariosGrupo(const ImportContext& c) {
+  const auto sessions = c.DocXML.select(kGroupSessionsPath);
 
   auto asig = stepTable(c.folder, TableId::ASIGT);
   asig->open();
@@ -131,7 +134,7 @@ bool TransformarHorariosGrupo(const ImportContext& c, Interaction& ui) {
   aulas->open();
 
   std::unordered_set<int> RegistrosUsados;
-  const std::string plantilla = toAnsi(c.FPlantilla);
+  const std::string plantilla = toAnsi(c.plantilla.code);
   steps::SessionTally tally;
 
   for (const pugi::xml_node& node : sessions) {
@@ -229,7 +232,6 @@ bool TransformarHorariosGrupo(const ImportContext& c, Interaction& ui) {
   prof->close();
   aulas->close();
   tally.flushInto(c.report);
-  return true;
 }
 
 void TransformarHorariosOcupaciones(const ImportContext& c, bool soloUnaPlantilla) {
@@ -243,7 +245,7 @@ void TransformarHorariosOcupaciones(const ImportContext& c, bool soloUnaPlantill
   auto prof = stepTable(c.folder, TableId::PROFT);
   prof->open();
 
-  const std::string plantilla = toAnsi(c.FPlantilla);
+  const std::string plantilla = toAnsi(c.plantilla.code);
   steps::SessionTally tally;
   for (const pugi::xml_node& node : sessions) {
     const std::string ocupacion = ansiAttr(node, "ocupacion");
@@ -304,9 +306,20 @@ void pruneWithoutClasses(Table& table, Table& asig, const char* asigField, Descr
 
 }  // namespace
 
-void QuitarSinClases(const ImportContext& c, bool soloUnaPlantilla, Interaction& ui) {
-  if (!soloUnaPlantilla) return;
+bool hasGroupWithoutClasses(const ImportContext& c) {
+  auto asig = stepTable(c.folder, TableId::ASIGT);
+  asig->open();
+  auto grupos = stepTable(c.folder, TableId::GRUPOST);
+  grupos->open();
+  bool found = false;
+  for (grupos->first(); !grupos->eof() && !found; grupos->next())
+    found = !asig->locate("CGRUP", grupos->asString("ABREV"));
+  grupos->close();
+  asig->close();
+  return found;
+}
 
+void QuitarSinClases(const ImportContext& c) {
   auto asig = stepTable(c.folder, TableId::ASIGT);
   asig->open();
   auto prof = stepTable(c.folder, TableId::PROFT);
@@ -314,18 +327,7 @@ void QuitarSinClases(const ImportContext& c, bool soloUnaPlantilla, Interaction&
   auto grupos = stepTable(c.folder, TableId::GRUPOST);
   grupos->open();
 
-  bool groupWithoutClasses = false;
-  for (grupos->first(); !grupos->eof() && !groupWithoutClasses; grupos->next())
-    groupWithoutClasses = !asig->locate("CGRUP", grupos->asString("ABREV"));
-  if (groupWithoutClasses &&
-      ui.confirm(Question::of(Question::Id::PruneUnused)) == Interaction::Answer::No) {
-    grupos->close();
-    prof->close();
-    asig->close();
-    return;
-  }
-
-  const std::string plantilla = " en la plantilla «" + c.FPlantilla + "».";
+  const std::string plantilla = " en la plantilla «" + c.plantilla.code + "».";
   pruneWithoutClasses(*grupos, *asig, "CGRUP", [&](Table& g) {
     c.report.add("grupo_quitado", "Se quita de GRUPOST el grupo " + inQuotes(g.asString("ABREV")) +
                                       " (" + inQuotes(g.asString("CLAVE")) + ", " +
@@ -341,10 +343,6 @@ void QuitarSinClases(const ImportContext& c, bool soloUnaPlantilla, Interaction&
   });
   prof->close();
   asig->close();
-}
-
-void CrearDiasHoras(const ImportContext& c) {
-  crearDiasHoras(c.folder, c.ListBoxPlanti, c.FPlantilla, c.language);
 }
 
 }  // namespace tvi

@@ -177,6 +177,14 @@ void refuseDeclarations(const pugi::xml_document& doc, const std::string& name) 
   }
 }
 
+// A file with nothing in it (or blanks only, or a byte order mark alone):
+// "no root element at line 1" would send its reader looking for an error
+// in it.
+bool onlyBlanks(std::string_view utf8) {
+  if (utf8.substr(0, 3) == "\xEF\xBB\xBF") utf8.remove_prefix(3);
+  return utf8.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
 // The parser accepts a second root element; XML does not.
 pugi::xml_node secondRoot(const pugi::xml_document& doc) {
   int roots = 0;
@@ -225,6 +233,10 @@ void forEachAt(const pugi::xml_document& doc, std::string_view path, Visit visit
 Document Document::fromBuffer(char* utf8, std::size_t size, const EncodingGuess& guess,
                               const std::string& name,
                               const std::function<std::string()>& original) {
+  if (onlyBlanks(std::string_view(utf8, size))) {
+    PugiBuffer released(utf8);
+    throw Error("El archivo «" + name + "» está vacío." + kAdviceInvalid);
+  }
   Document document;
   document.encoding_ = guess.encoding;
   document.bom_ = guess.bom;
@@ -341,16 +353,6 @@ std::vector<pugi::xml_node> Document::select(std::string_view path) const {
   return nodes;
 }
 
-std::size_t Document::count(std::string_view path) const {
-  checkLoaded(path);
-  std::size_t n = 0;
-  forEachAt(doc_, path, [&](pugi::xml_node) {
-    ++n;
-    return true;
-  });
-  return n;
-}
-
 pugi::xml_node Document::selectSingle(std::string_view path) const {
   checkLoaded(path);
   pugi::xml_node found;
@@ -400,12 +402,12 @@ std::string attr(pugi::xml_node node, const char* name) {
   return trimmed(node.attribute(name).value());
 }
 
-std::string requiredAttr(pugi::xml_node node, const char* name) {
-  if (!node) throw Error(std::string("Falta el elemento del que leer el atributo \"") + name + "\".");
-  const pugi::xml_attribute a = node.attribute(name);
-  if (!a)
-    throw Error(std::string("Falta el atributo \"") + name + "\" en el elemento \"" + node.name() + "\".");
-  return trimmed(a.value());
+void checkItacaRoot(const Document& doc, const fs::path& file) {
+  const std::string root = doc.root().name();
+  if (root != "centro")
+    throw Error("El archivo «" + displayPath(file.filename()) +
+                "» no es una exportación de ITACA: su elemento raíz es «" + root +
+                "» y debería ser «centro». " + kCheckItacaFile);
 }
 
 }  // namespace tvi

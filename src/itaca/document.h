@@ -49,8 +49,9 @@ class Document {
   Document(Document&&) = default;
   Document& operator=(Document&&) = default;
 
-  // Loads the file whole. Throws Error when it cannot be read, is not
-  // well-formed (the message gives line and column), declares an encoding
+  // Loads the file whole. Throws Error when it cannot be read, is empty
+  // (nothing but blanks), is not well-formed (the message gives line and
+  // column), declares an encoding
   // that is not supported, or carries declarations in its document type.
   static Document load(const std::filesystem::path& file);
   // Parses a document held in memory (tests, fuzzing); same rules as load.
@@ -73,8 +74,6 @@ class Document {
 
   // The elements at an absolute path, in document order; possibly none.
   std::vector<pugi::xml_node> select(std::string_view path) const;
-  // The number of elements at a path, without collecting them.
-  std::size_t count(std::string_view path) const;
   // The first element at a path, or an empty node.
   pugi::xml_node selectSingle(std::string_view path) const;
 
@@ -119,8 +118,9 @@ class Document {
 // the node or the attribute is missing.
 std::string attr(pugi::xml_node node, const char* name);
 
-// Same, but a missing attribute is an error naming the element and the
-// attribute (for callers that cannot go on without it).
-std::string requiredAttr(pugi::xml_node node, const char* name);
+// Both runs read ITACA exports only: throws Error, naming the file and the
+// root it found, when the root element of `doc` (loaded from `file`) is not
+// "centro".
+void checkItacaRoot(const Document& doc, const std::filesystem::path& file);
 
 }  // namespace tvi

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/window_state.h"
+#include "app/language.h"
 #include "common/error.h"
 #include "common/text.h"
 #include "itaca/collections.h"
@@ -137,11 +137,12 @@ void ChooserModel::ComboBoxPlantillaChange() {
   const auto templates = document().select(kTemplatesPath);
   labelNombre = "-";
   labelTurno = "-";
-  const bool valenciano = languageText == kValenciano;
+  const std::string description =
+      inLanguage("descripcion", *languageFor(LanguageUse::Names, parseLanguage(languageText)));
   // Every template is visited: with a repeated code the last one shows.
   for (const pugi::xml_node& t : templates) {
     if (attr(t, "codigo") != codeText) continue;
-    labelNombre = attr(t, valenciano ? "descripcion_val" : "descripcion_cas");
+    labelNombre = attr(t, description.c_str());
     labelTurno = attr(t, "turno");
   }
   const auto sessions = document().select(kSessionsPath);

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "app/language.h"
 #include "itaca/document.h"
 
 namespace tvi {
@@ -67,7 +68,7 @@ class ChooserModel {
   std::string labelPlantillasCaption =
       "Seleccione la Plantilla Horaria que quiere aplicar a su Horario en Velmaran.";
   bool languageVisible = true;
-  std::string languageText = "VALENCIÁ";  // ComboBoxValCast
+  std::string languageText = kValenciano;  // ComboBoxValCast
   std::vector<std::string> codes;       // items of ComboBoxPlantilla
   std::string codeText;                 // text of ComboBoxPlantilla
   std::string labelNombre = "-";

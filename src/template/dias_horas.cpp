@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "app/window_state.h"
 #include "common/error.h"
 #include "common/text.h"
 #include "itaca/document.h"
@@ -138,20 +137,20 @@ void checkTemplateHours(const std::vector<std::string>& hours, const std::string
   }
 }
 
-const char* dayName(int day, const std::string& language) {
+const char* dayName(int day, Language language) {
   const DayNames& names = kDays.at(static_cast<std::size_t>(day - 1));
-  return language == kCastellano ? names.castellano : names.valenciano;
+  return language == Language::Castilian ? names.castellano : names.valenciano;
 }
 
-void crearDiasHoras(const std::filesystem::path& folder, const std::vector<std::string>& hours,
-                    const std::string& plantilla, const std::string& language) {
+void CrearDiasHoras(const std::filesystem::path& folder, const SettledTemplate& plantilla,
+                    Language days) {
   // Every line is read before the old table goes: a bad line must not leave
   // Velmaran a half-written week.
   std::vector<Slot> slots;
-  slots.reserve(hours.size());
-  for (const std::string& line : hours) slots.push_back(readSlot(line));
+  slots.reserve(plantilla.hours.size());
+  for (const std::string& line : plantilla.hours) slots.push_back(readSlot(line));
 
-  const std::string code = toAnsi(plantilla);
+  const std::string code = toAnsi(plantilla.code);
 
   recreateTable(folder, TableId::DIASHORAST);
   auto table = bindTable(folder, TableId::DIASHORAST, false);
@@ -162,7 +161,7 @@ void crearDiasHoras(const std::filesystem::path& folder, const std::vector<std::
       table->append();
       table->setString("DIHO", std::to_string(d) + std::to_string(k));
       table->setString("DIA", std::to_string(d));
-      table->setString("TEXTODIA", toAnsi(dayName(d, language)));
+      table->setString("TEXTODIA", toAnsi(dayName(d, days)));
       table->setString("HORA", std::to_string(k));
       table->setString("TEXTOHOR", std::to_string(slot.order));
       table->setString("HORADESDE", slot.from);

@@ -9,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/language.h"
+#include "app/run.h"
+
 namespace tvi {
 
 // Checks that every line of the hour list reads as numbers at the places
@@ -25,17 +28,18 @@ void checkHourList(const std::vector<std::string>& hours);
 void checkTemplateHours(const std::vector<std::string>& hours, const std::string& plantilla,
                         const std::filesystem::path& file);
 
-// Deletes and re-creates DIASHORAST in `folder`: seven rows per line of the
-// hour list (hour by hour, Monday to Sunday). Day names are Castilian when
-// `language` is exactly "CASTELLANO", Valencian otherwise. `plantilla` and
-// `language` are UTF-8. The hour list is checked first (as checkHourList),
-// so a line that does not read leaves the previous table untouched.
-void crearDiasHoras(const std::filesystem::path& folder, const std::vector<std::string>& hours,
-                    const std::string& plantilla, const std::string& language);
+// Deletes and re-creates DIASHORAST in `folder` for a template: seven rows
+// per line of its hour list (hour by hour, Monday to Sunday), the day names
+// in `days` (the run's languageFor(LanguageUse::DayNames, ...)). The hour
+// list is checked first (as checkHourList), so a line that does not read
+// leaves the previous table untouched. Step 10 of the import; the export
+// calls it too, before it reads the solution.
+void CrearDiasHoras(const std::filesystem::path& folder, const SettledTemplate& plantilla,
+                    Language days);
 
-// The name of day `day` (1 Monday to 7 Sunday) as crearDiasHoras writes it
-// for `language`, UTF-8.
-const char* dayName(int day, const std::string& language);
+// The name of day `day` (1 Monday to 7 Sunday) as CrearDiasHoras writes it
+// in `language`, UTF-8.
+const char* dayName(int day, Language language);
 
 // The integer reading the slot table uses, as the users' earlier tables were
 // read. Accepted: leading blanks (the character 32 only); then one optional

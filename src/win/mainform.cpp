@@ -43,7 +43,7 @@ class Running {
 
 TMForm::TMForm(const std::vector<std::string>& params, std::filesystem::path exeFolder)
     : exeFolder_(std::move(exeFolder)),
-      ui_(state_, [this](HWND owner, int context) { openHelp(owner, exeFolder_, context); }) {
+      ui_([this](HWND owner, int context) { openHelp(owner, exeFolder_, context); }) {
   FormCreate(params);
 }
 
@@ -226,8 +226,8 @@ void TMForm::runConversion(const char* name) {
     report_.clear();
     ui_.setReport(&report_, name);
     std::string failure;
+    Run run(state_.runInput(), ui_, report_);
     try {
-      Run run(state_, ui_, report_);
       run.run();
       ended = true;
     } catch (const Error& e) {
@@ -237,11 +237,12 @@ void TMForm::runConversion(const char* name) {
       // English library text reaches the person.
       try {
         throwUnexpectedFailure(std::string(name) == "import" ? "importar el archivo" : "exportar el horario del archivo",
-                               state_.FFicheroXML, {});
+                               run.result().file, {});
       } catch (const Error& e) {
         failure = e.what();
       }
     }
+    state_.record(run.result());
     ui_.restoreCursor();
     ui_.setReport(nullptr);
     showState();

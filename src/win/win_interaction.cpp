@@ -11,15 +11,14 @@
 
 namespace tvi::win {
 
-WinInteraction::WinInteraction(const WindowState& state, std::function<void(HWND, int)> help)
-    : state_(state), help_(std::move(help)) {}
+WinInteraction::WinInteraction(std::function<void(HWND, int)> help) : help_(std::move(help)) {}
 
 WinInteraction::~WinInteraction() { restoreCursor(); }
 
 std::optional<std::filesystem::path> WinInteraction::openXmlFile() {
   // Room for the longest path Windows can hand back.
   std::wstring buffer(32768, L'\0');
-  const std::wstring folder = state_.FFicheroXML.empty() ? std::wstring() : state_.FFicheroXML.parent_path().native();
+  const std::wstring folder = lastFolder_.native();
   OPENFILENAMEW ofn{};
   ofn.lStructSize = sizeof(ofn);
   ofn.hwndOwner = dialogOwner(owner_);
@@ -36,7 +35,9 @@ std::optional<std::filesystem::path> WinInteraction::openXmlFile() {
   // The dialog takes input from its owner itself, and gives it back before
   // it goes, so the window is active again when it closes.
   if (!GetOpenFileNameW(&ofn)) return std::nullopt;
-  return std::filesystem::path(buffer.c_str());
+  const std::filesystem::path chosen(buffer.c_str());
+  lastFolder_ = chosen.parent_path();
+  return chosen;
 }
 
 void WinInteraction::showChooser(ChooserModel& chooser) {
@@ -56,7 +57,7 @@ void WinInteraction::message(const Message& message) {
   // The box that ends a run offers what it wrote and passed over.
   ReportView view;
   if (message.id == Message::Id::Finished || message.id == Message::Id::RehearsalFinished)
-    view = {report_, run_, state_.FFicheroXML.parent_path()};
+    view = {report_, run_, lastFolder_};
   showPlainMessage(owner_, message.text, view);
 }
 

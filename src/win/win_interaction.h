@@ -8,7 +8,6 @@
 #include <string>
 
 #include "app/interaction.h"
-#include "app/window_state.h"
 
 namespace tvi {
 class Report;
@@ -19,8 +18,8 @@ namespace tvi::win {
 class WinInteraction : public Interaction {
  public:
   // Dialogs stand over `owner`; the file dialog starts in the folder of
-  // `state`'s last file; `help` opens the help from the chooser.
-  WinInteraction(const WindowState& state, std::function<void(HWND, int)> help);
+  // the file chosen last; `help` opens the help from the chooser.
+  explicit WinInteraction(std::function<void(HWND, int)> help);
   ~WinInteraction() override;
 
   void setOwner(HWND owner) { owner_ = owner; }
@@ -42,7 +41,9 @@ class WinInteraction : public Interaction {
   void restoreCursor();
 
  private:
-  const WindowState& state_;
+  // The folder of the file chosen last: where the dialog opens and where
+  // the report is proposed to be saved.
+  std::filesystem::path lastFolder_;
   std::function<void(HWND, int)> help_;
   HWND owner_ = nullptr;
   const Report* report_ = nullptr;

@@ -173,6 +173,21 @@ TEST_F(CliTest, ImportWithSeveralTemplatesNeedsAValidTemplateBeforeTouchingTable
   EXPECT_FALSE(tvi::tableExists(tables(), tvi::TableId::ASIGNOMT));
 }
 
+TEST_F(CliTest, ImportOfAFileWithOneTemplateRefusesAnotherOneGiven) {
+  std::string one = kTwoTemplates;
+  const std::string vesp =
+      "  <plantilla_horario codigo=\"VESP\" turno=\"T\" descripcion_val=\"Vesprada\" "
+      "descripcion_cas=\"Tarde\"/>\n";
+  one.erase(one.find(vesp), vesp.size());
+  tvitest::writeFile(xml(), one);
+  auto r = cli({"import", xml(), "--tables", tables(), "--template", "VESP"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
+            "transvelmar: el archivo tiene una sola plantilla, MATI, distinta de la indicada (VESP).");
+  EXPECT_FALSE(std::filesystem::exists(tables()));
+  EXPECT_EQ(cli({"import", xml(), "--tables", tables(), "--template", "MATI"}).status, 0);
+}
+
 TEST_F(CliTest, ImportPrintsCountsThenProcesoFinalizadoAndShowGivesCsv) {
   auto r = cli({"import", xml(), "--tables", tables(), "--template", "MATI", "--report",
                 (dir / "informe.json").string()});
@@ -302,7 +317,23 @@ TEST_F(CliTest, ThePreviewOfTheExportAndOfAnyDocumentWithATimetable) {
   auto own = cli({"preview", xml(), "--output", html.string(), "--language", "cas"});
   ASSERT_EQ(own.status, 0) << own.err;
   EXPECT_NE(own.out.find("Sesiones que la plantilla de ITACA no tiene ("), std::string::npos) << own.out;
-  EXPECT_NE(tvitest::readFile(html).find(">Lunes</th>"), std::string::npos);
+  // Subjects and occupations named as the import names them, days as the
+  // slot table has them: a text that names neither language takes
+  // Castilian names and Valencian days.
+  struct LanguageCase {
+    const char* typed;
+    const char* subject;
+    const char* monday;
+  };
+  for (const LanguageCase& c : {LanguageCase{"cas", "<b>Matemáticas</b>", ">Lunes</th>"},
+                                LanguageCase{"Castellà", "<b>Matemáticas</b>", ">Lunes</th>"},
+                                LanguageCase{"valenciano", "<b>Matemàtiques</b>", ">Dilluns</th>"},
+                                LanguageCase{"otra", "<b>Matemáticas</b>", ">Dilluns</th>"}}) {
+    ASSERT_EQ(cli({"preview", xml(), "--output", html.string(), "--language", c.typed}).status, 0);
+    const std::string drawn = tvitest::readFile(html);
+    EXPECT_NE(drawn.find(c.subject), std::string::npos) << c.typed;
+    EXPECT_NE(drawn.find(c.monday), std::string::npos) << c.typed;
+  }
 
   EXPECT_EQ(cli({"preview", (dir / "nada.xml").string()}).status, 3);
   EXPECT_EQ(cli({"preview", result, "--names", (dir / "nada.xml").string()}).status, 3);

@@ -29,8 +29,8 @@ class ScriptedUi : public tvi::Interaction {
   Answer answer = Answer::No;
   Answer pruneAnswer = Answer::Si;
 
-  std::vector<std::string> messages;
-  std::vector<std::string> questions;
+  std::vector<tvi::Message::Id> messages;
+  std::vector<tvi::Question::Id> questions;
   std::vector<bool> busyCalls;
   int choosersShown = 0;
   std::string chooserError;  // the activation's failure, if any
@@ -38,10 +38,10 @@ class ScriptedUi : public tvi::Interaction {
   std::optional<std::filesystem::path> openXmlFile() override { return file; }
   void showChooser(tvi::ChooserModel& chooser) override;
   Answer confirm(const tvi::Question& question) override {
-    questions.push_back(question.text);
+    questions.push_back(question.id);
     return question.id == tvi::Question::Id::PruneUnused ? pruneAnswer : answer;
   }
-  void message(const tvi::Message& message) override { messages.push_back(message.text); }
+  void message(const tvi::Message& message) override { messages.push_back(message.id); }
   void setBusy(bool busy) override { busyCalls.push_back(busy); }
 
   bool busyNow() const { return !busyCalls.empty() && busyCalls.back(); }

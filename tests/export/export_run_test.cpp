@@ -19,6 +19,7 @@
 #include "common/error.h"
 #include "common/text.h"
 #include "export/export_fixture.h"
+#include "app/window_state.h"
 #include "export/export_run.h"
 #include "itaca/document.h"
 #include "support/test_support.h"
@@ -41,10 +42,10 @@ using tvitest::Attrs;
 using tvitest::ScriptedUi;
 using tvitest::Soluc;
 
-constexpr const char* kAviso =
-    "Deberá Abrir el fichero XML de ITACA,\r\ndesde el cual realizó la Importación a Velmaran";
-constexpr const char* kNoExiste = "No existe archivo XML o Solución.";
-constexpr const char* kFinalizado = "Proceso finalizado";
+using Messages = std::vector<tvi::Message::Id>;
+constexpr auto kAviso = tvi::Message::Id::OpenItacaFile;
+constexpr auto kNoExiste = tvi::Message::Id::FileOrSolutionMissing;
+constexpr auto kFinalizado = tvi::Message::Id::Finished;
 
 // Template P1 has the orders 1, 2 and 5 on Monday (so its third hour is
 // order 5); P2 four afternoon hours; P3 a Monday hour that does not read.
@@ -136,7 +137,7 @@ class SmallCentre {
                  {"CTAREA", "*479"}, {"ASIG_ITACA", "ING2BATG"}},
                 {{"CASIG", "*345"}, {"CPROF", "GLA"}, {"HORAS", "2"}, {"CTAREA", "*345"},
                  {"ASIG_ITACA", "OC345"}}});
-    tvi::crearDiasHoras(tables(), hoursOfP1(), "P1", tvi::kValenciano);
+    tvi::CrearDiasHoras(tables(), {"P1", "", hoursOfP1()}, tvi::Language::Valencian);
     tvitest::writeSoluc(tables(), {});
   }
 
@@ -146,18 +147,22 @@ class SmallCentre {
   std::filesystem::path output() const { return docs() / "ResultadoVelmarcentro.xml"; }
   std::filesystem::path diasHoras() const { return tvi::tableFile(tables(), TableId::DIASHORAST); }
 
+  // Runs as the window does: the result recorded into `window` once the
+  // run is over, whichever way.
   tvi::Outcome run() {
-    tvi::ExportRun exportRun(window, ui, report);
-    const tvi::Outcome outcome = exportRun.run();
+    tvi::ExportRun exportRun(window.runInput(), ui, report);
+    exportRun.run();
+    window.record(exportRun.result());
     tablesLeftOpen = exportRun.tablesOpen();
-    return outcome;
+    return *exportRun.result().outcome;
   }
   // Runs expecting a failure; returns its message.
   std::string runFailing() {
-    tvi::ExportRun exportRun(window, ui, report);
+    tvi::ExportRun exportRun(window.runInput(), ui, report);
     try {
       exportRun.run();
     } catch (const tvi::Error& e) {
+      window.record(exportRun.result());
       tablesLeftOpen = exportRun.tablesOpen();
       return e.what();
     }
@@ -277,10 +282,11 @@ TEST_P(SolucRows, GiveTheirRecordsInOrderAndTheSkipsAreReported) {
   EXPECT_EQ(count(centre.report, "horario_ocupacion"), 2u);
   EXPECT_EQ(count(centre.report, "filas_saltadas"), 10u);
 
-  EXPECT_EQ(centre.ui.messages, (std::vector<std::string>{kAviso, kFinalizado}));
+  EXPECT_EQ(centre.ui.messages, (Messages{kAviso, kFinalizado}));
   EXPECT_EQ(centre.ui.busyCalls, (std::vector<bool>{true, false}));
   EXPECT_EQ(centre.window.ResultadoTransformacion, 1);
   EXPECT_EQ(centre.window.FPlantilla, "P1");
+  EXPECT_EQ(centre.window.FTurno, "") << "the export's chooser takes over no shift";
   EXPECT_FALSE(centre.tablesLeftOpen);
 }
 
@@ -539,7 +545,7 @@ TEST(ExportRun, AMissingFileOrSolucEndsTheRunWithItsMessage) {
       const std::string slots = tvitest::readFile(centre.diasHoras());
 
       EXPECT_EQ(centre.run(), tvi::Outcome::MissingInput);
-      EXPECT_EQ(centre.ui.messages, (std::vector<std::string>{kAviso, kNoExiste}));
+      EXPECT_EQ(centre.ui.messages, (Messages{kAviso, kNoExiste}));
       EXPECT_EQ(centre.window.ResultadoTransformacion, host ? -1 : 7);
       EXPECT_EQ(centre.ui.choosersShown, 0);
       EXPECT_EQ(tvitest::readFile(centre.diasHoras()), slots);
@@ -622,7 +628,7 @@ TEST(ExportRun, AFailureAfterTheTablesAreOpenClosesThemAndLeavesNoOutput) {
     EXPECT_FALSE(centre.runFailing().empty());
     EXPECT_FALSE(centre.tablesLeftOpen);
     EXPECT_EQ(centre.ui.busyCalls, (std::vector<bool>{true, false}));
-    EXPECT_EQ(centre.ui.messages, (std::vector<std::string>{kAviso}));
+    EXPECT_EQ(centre.ui.messages, (Messages{kAviso}));
     EXPECT_EQ(centre.window.ResultadoTransformacion, 7);
     if (fault == Fault::OutputIsAFolder) {
       EXPECT_TRUE(std::filesystem::is_directory(centre.output()));

@@ -2,6 +2,7 @@
 // kind of warning, each a small centre where exactly that fault is seeded,
 // and what the check leaves alone.
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,7 +79,7 @@ class CheckedCentre {
   explicit CheckedCentre(const std::string& xml, const std::vector<Soluc>& solution) {
     std::filesystem::create_directories(tables());
     tvitest::writeFile(input(), xml);
-    window.tablesFolder = tables();
+    runInput.tablesFolder = tables();
     ui.file = input();
     ui.typedCode = "M";
     using tvitest::writeTable;
@@ -96,7 +97,7 @@ class CheckedCentre {
                {{{"ABREV", "1A"}, {"CLAVE", "1A"}, {"CLAVECURSO", "C1"}},
                 {{"ABREV", "2A"}, {"CLAVE", "2A"}, {"CLAVECURSO", "C2"}}});
     writeTable(tables(), TableId::ASIGT, {});
-    tvi::crearDiasHoras(tables(), {}, "M", tvi::kValenciano);
+    tvi::CrearDiasHoras(tables(), {"M", std::nullopt, {}}, tvi::Language::Valencian);
     tvitest::writeSoluc(tables(), solution);
   }
 
@@ -104,14 +105,14 @@ class CheckedCentre {
   std::filesystem::path input() const { return dir / "centro.xml"; }
 
   tvitest::TempDir dir;
-  tvi::WindowState window;
+  tvi::RunInput runInput;
   tvitest::ScriptedUi ui;
   tvi::Report report;
   std::filesystem::path output;
 
   void run() {
-    tvi::ExportRun run(window, ui, report);
-    ASSERT_EQ(run.run(), tvi::Outcome::Finished);
+    tvi::ExportRun run(runInput, ui, report);
+    ASSERT_EQ(run.run().outcome, tvi::Outcome::Finished);
     output = run.outputPath();
   }
 };
@@ -244,7 +245,7 @@ TEST(ItacaCheck, LeavesAloneWhatIsNoFault) {
                "<curso_grupo grupo=\"2A\" curso=\"C2\"/><curso_grupo grupo=\"2A\" curso=\"C1\"/>"),
       "<contenido codigo=\"ING1\" curso=\"C1\"",
       "<contenido codigo=\"ING1\" curso=\"C2\"/><contenido codigo=\"ING1\" curso=\"C1\""));
-  const tvi::ItacaReference reference(doc, tvi::kValenciano);
+  const tvi::ItacaReference reference(doc, tvi::Language::Valencian);
   const std::vector<tvi::SessionRecord> records = {
       // One class given to two groups at once: the same teacher, subject
       // and room.

@@ -22,6 +22,7 @@
 #include "itaca/document.h"
 #include "solver/solver.h"
 #include "support/test_support.h"
+#include "support/window_run.h"
 
 namespace {
 
@@ -108,13 +109,12 @@ struct RoundTrip {
     window.tablesFolder = tables();
     ui.file = input;
     ui.typedCode = plantilla;
-    {
-      tvi::ImportRun importRun(window, ui, importReport);
-      ASSERT_EQ(importRun.run(), tvi::Outcome::Finished);
-    }
+    ASSERT_EQ(tvitest::runFromWindow<tvi::ImportRun>(window, ui, importReport),
+              tvi::Outcome::Finished);
     solution = tvi::solve(tables(), {.withSkips = withSkips});
-    tvi::ExportRun exportRun(window, ui, exportReport);
-    ASSERT_EQ(exportRun.run(), tvi::Outcome::Finished);
+    tvi::ExportRun exportRun(window.runInput(), ui, exportReport);
+    ASSERT_EQ(exportRun.run().outcome, tvi::Outcome::Finished);
+    window.record(exportRun.result());
     output = exportRun.outputPath();
     ASSERT_EQ(window.FPlantilla, plantilla);
   }

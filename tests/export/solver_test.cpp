@@ -27,9 +27,8 @@ class TightWeek : public ::testing::Test {
  protected:
   void SetUp() override {
     using tvitest::writeTable;
-    tvi::crearDiasHoras(dir.path(), {tvi::hourLine("1", "08:00", "08:55"),
-                                     tvi::hourLine("2", "08:55", "09:50")},
-                        "P1", tvi::kCastellano);
+    tvi::CrearDiasHoras(dir.path(), {"P1", "", {tvi::hourLine("1", "08:00", "08:55"),
+                                     tvi::hourLine("2", "08:55", "09:50")}}, tvi::Language::Castilian);
     writeTable(dir.path(), TableId::ASIGT,
                {{{"CASIG", "MAT"}, {"CPROF", "GLA"}, {"CGRUP", "1ESA"}, {"CAULA", "A1"},
                  {"HORAS", "3"}, {"CTAREA", "*479"}},

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/window_state.h"
+#include "app/language.h"
 #include "export/timetable_preview.h"
 #include "itaca/document.h"
 #include "support/test_support.h"
@@ -47,9 +47,9 @@ const char* kTimetable = R"(<centro codigo="46000001" denominacion="IES &lt;Prov
 TEST(TimetablePreview, DrawsTheTemplatesWeekAndNamesSafely) {
   const tvi::Document original = tvi::Document::parse(kOriginal);
   tvi::TimetableReview review = tvi::reviewTimetable(tvi::Document::parse(kTimetable),
-                                                     tvi::ItacaReference(original, tvi::kValenciano));
+                                                     tvi::ItacaReference(original, tvi::Language::Valencian));
   review.records[0].docente += "\xFF";  // a value that is no UTF-8
-  const std::string html = tvi::previewHtml(review, tvi::kValenciano);
+  const std::string html = tvi::previewHtml(review, tvi::Language::Valencian);
 
   EXPECT_NE(html.find("<title>Horario de IES &lt;Prova&gt; &amp; Co</title>"), std::string::npos);
   EXPECT_NE(html.find("<b>Matemàtiques &amp; &quot;més&quot;</b>"), std::string::npos);
@@ -90,7 +90,7 @@ TEST(TimetablePreview, DrawsTheTemplatesWeekAndNamesSafely) {
 
 TEST(TimetablePreview, WithoutTheOriginalDocumentShowsCodesAndSaysWhy) {
   const tvi::TimetableReview review = tvi::reviewTimetable(tvi::Document::parse(kTimetable), {});
-  const std::string html = tvi::previewHtml(review, tvi::kCastellano);
+  const std::string html = tvi::previewHtml(review, tvi::Language::Castilian);
   EXPECT_NE(html.find("<h2>Grupo: 1A <span"), std::string::npos);
   EXPECT_NE(html.find("<b>MAT1</b>"), std::string::npos);
   EXPECT_NE(html.find(">Sábado</th>"), std::string::npos);
@@ -112,10 +112,10 @@ TEST(TimetablePreview, GoesToTheTemporaryFolderUnderTheExportsName) {
 #endif
   const tvi::TimetableReview review = tvi::reviewTimetable(tvi::Document::parse(kTimetable), {});
   tvitest::writeFile(temp / "ResultadoVelmarcentro.html", "anterior");
-  const auto file = tvi::writePreviewToTemporaryFolder(review, tvi::kValenciano,
+  const auto file = tvi::writePreviewToTemporaryFolder(review, tvi::Language::Valencian,
                                                        "/datos/ResultadoVelmarcentro.xml");
   EXPECT_EQ(file, temp / "ResultadoVelmarcentro.html");
-  EXPECT_EQ(tvitest::readFile(file), tvi::previewHtml(review, tvi::kValenciano));
+  EXPECT_EQ(tvitest::readFile(file), tvi::previewHtml(review, tvi::Language::Valencian));
 }
 
 }  // namespace

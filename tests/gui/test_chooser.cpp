@@ -150,7 +150,7 @@ class ChooserTest : public QObject {
 
   void exportModeProposesTheSlotTablesTemplate() {
     fs::create_directories(tables_);
-    tvi::crearDiasHoras(tables_, {" 9 de 16:00 a 16:55"}, "M10", tvi::kValenciano);
+    tvi::CrearDiasHoras(tables_, {"M10", "", {" 9 de 16:00 a 16:55"}}, tvi::Language::Valencian);
     tvi::ChooserModel model(tvi::ChooserMode::Export, tvi::kCastellano, file_, tables_);
     TPlantillas dialog(model, {}, nullptr);
     QCOMPARE(dialog.Tag(), 2);

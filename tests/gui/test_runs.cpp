@@ -218,7 +218,7 @@ class RunsTest : public QObject {
       driver.then(chooseFile(centre_)).then(clickButton("Aceptar"));
     } else {
       fs::create_directories(tables_);
-      tvi::crearDiasHoras(tables_, {" 1 de 15:00 a 15:55"}, "P2", "VALENCIÁ");
+      tvi::CrearDiasHoras(tables_, {"P2", "", {" 1 de 15:00 a 15:55"}}, tvi::Language::Valencian);
       writeText(tables_ / "SOLUC.DBF", std::string("\x04\x7c\x01\x01", 4));
       driver.then(clickButton("Aceptar"))
           .then(chooseFile(centre_))

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "import/import_fixture.h"
+#include "support/language_cases.h"
 
 using namespace importtest;
 using tvi::TableId;
@@ -89,16 +90,19 @@ TEST(SubjectsStep, WritesTheRecordFieldsCutToTheirWidths) {
   EXPECT_EQ(rows[2].at("ESTAREA"), "T");
 }
 
-TEST(SubjectsStep, NamesFollowTheLanguageTextExactly) {
-  const std::string doc = centro({contenidos({subject("MAT", "Mates"), subject("FIS", "Fisica")})});
-  for (const auto& [language, first] : std::vector<std::pair<std::string, std::string>>{
-           {"VALENCIÁ", "Mates"}, {"CASTELLANO", "Mates (cas)"}, {"valenciá", "Mates (cas)"},
-           {"otra cosa", "Mates (cas)"}}) {
+TEST(SubjectsStep, NamesInTheLanguageTyped) {
+  const std::string doc = centro({contenidos({subject("MAT", "Mates"), subject("FIS", "Fisica")}),
+                                  ocupaciones({occupation("GUA", "Guardia")})});
+  for (const tvitest::LanguageCase& c : tvitest::languageCases()) {
     StepsFixture f;
-    f.window.language = language;
+    f.language = c.typed;
     f.load(doc);
     f.runSteps(2);
-    EXPECT_EQ(f.table(TableId::ASIGNOMT).at(0).at("NOMBRE"), first) << language;
+    const bool valencian = c.names == tvi::Language::Valencian;
+    EXPECT_EQ(column(f.table(TableId::ASIGNOMT), "NOMBRE"),
+              valencian ? (Strings{"Mates", "Fisica", "Guardia"})
+                        : (Strings{"Mates (cas)", "Fisica (cas)", "Guardia (cas)"}))
+        << c.typed;
   }
 }
 

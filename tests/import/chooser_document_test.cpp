@@ -59,7 +59,7 @@ TEST(ChooserDocument, OnlyWhatTheLastActivationLoadedIsHandedOver) {
   c.FormActivate();
   std::optional<tvi::Document> taken = c.takeLoadedDocument();
   ASSERT_TRUE(taken);
-  EXPECT_EQ(taken->count("/centro/plantillas_horario/plantilla_horario"), 2u);
+  EXPECT_EQ(taken->select("/centro/plantillas_horario/plantilla_horario").size(), 2u);
   EXPECT_FALSE(c.takeLoadedDocument()) << "handed over once";
 
   // A later activation that fails to load hands over nothing, not the
@@ -96,8 +96,7 @@ TEST(ChooserDocument, TheImportsChooserShowsTheRunsDocument) {
     c.FormClose();
   };
   tvi::Report report;
-  tvi::ImportRun run(window, ui, report);
-  EXPECT_EQ(run.run(), tvi::Outcome::Finished);
+  EXPECT_EQ(tvitest::runFromWindow<tvi::ImportRun>(window, ui, report), tvi::Outcome::Finished);
   EXPECT_EQ(codes, (Strings{"P1", "P2"}));
   EXPECT_EQ(window.FPlantilla, "P1");
   EXPECT_EQ(window.ListBoxPlanti, (Strings{" 1 de 08:00 a 08:55"}));

@@ -7,6 +7,7 @@
 #include "common/error.h"
 #include "common/text.h"
 #include "import/import_fixture.h"
+#include "support/language_cases.h"
 #include "tables/table.h"
 #include "template/chooser.h"
 #include "template/dias_horas.h"
@@ -79,7 +80,6 @@ TEST(Chooser, LabelsAndHoursFollowTheTypedCode) {
   };
   for (const Case& k : {Case{"P2", "VALENCIÁ", "Vesprada", "T", {" 1 de 15:00 a 16:00", " 2 de 16:00 a 17:00"}},
                         Case{"P2", "CASTELLANO", "Tarde", "T", {" 1 de 15:00 a 16:00", " 2 de 16:00 a 17:00"}},
-                        Case{"P2", "valenciá", "Tarde", "T", {" 1 de 15:00 a 16:00", " 2 de 16:00 a 17:00"}},
                         Case{"P", "VALENCIÁ", "-", "-", {}},
                         Case{" P2", "VALENCIÁ", "-", "-", {}}}) {
     ChooserFixture f(twoTemplates());
@@ -97,6 +97,18 @@ TEST(Chooser, LabelsAndHoursFollowTheTypedCode) {
   }
 }
 
+TEST(Chooser, TheDescriptionFollowsTheLanguageTyped) {
+  for (const tvitest::LanguageCase& k : tvitest::languageCases()) {
+    ChooserFixture f(twoTemplates());
+    auto c = f.make(tvi::ChooserMode::Import);
+    c.FormActivate();
+    c.codeText = "P2";
+    c.languageText = k.typed;
+    c.ComboBoxPlantillaChange();
+    EXPECT_EQ(c.labelNombre, k.names == tvi::Language::Valencian ? "Vesprada" : "Tarde") << k.typed;
+  }
+}
+
 // In both modes (the export's template proposed by its slot table).
 TEST(Chooser, ASingleTemplateAndASingleSessionCount) {
   const struct {
@@ -110,7 +122,7 @@ TEST(Chooser, ASingleTemplateAndASingleSessionCount) {
     ChooserFixture f(centro({plantillas({templ("P1", "Matí", "Mañana", "M")}),
                              sesiones({sesion("P1", "L", "1", "08:00", "08:55")})}));
     if (k.mode == tvi::ChooserMode::Export)
-      tvi::crearDiasHoras(f.dir.path(), {" 1 de 08:00 a 08:55"}, "P1", "VALENCIÁ");
+      tvi::CrearDiasHoras(f.dir.path(), {"P1", "", {" 1 de 08:00 a 08:55"}}, tvi::Language::Valencian);
     auto c = f.make(k.mode, k.language);
     EXPECT_NO_THROW(c.FormActivate());
     EXPECT_EQ(c.codes, (Strings{"P1"}));
@@ -152,7 +164,7 @@ TEST(Chooser, AFileThatDoesNotLoadLeavesTheDialogUsable) {
 
 TEST(ExportChooser, ProposesTheSlotTablesTemplateAndHoldsItUntilContinuar) {
   ChooserFixture f(twoTemplates());
-  tvi::crearDiasHoras(f.dir.path(), {" 1 de 15:00 a 16:00"}, "P2", "CASTELLANO");
+  tvi::CrearDiasHoras(f.dir.path(), {"P2", "", {" 1 de 15:00 a 16:00"}}, tvi::Language::Castilian);
   auto c = f.make(tvi::ChooserMode::Export, "CASTELLANO");
   EXPECT_NO_THROW(c.FormActivate());
   EXPECT_EQ(c.label9Caption, "EXPORTACIÓN A ITACA");
@@ -173,7 +185,7 @@ TEST(ExportChooser, ProposesTheSlotTablesTemplateAndHoldsItUntilContinuar) {
 
 TEST(ExportChooser, ReleasesTheSlotTableWhenDestroyed) {
   ChooserFixture f(twoTemplates());
-  tvi::crearDiasHoras(f.dir.path(), {}, "P2", "CASTELLANO");
+  tvi::CrearDiasHoras(f.dir.path(), {"P2", "", {}}, tvi::Language::Castilian);
   {
     auto c = f.make(tvi::ChooserMode::Export);
     c.FormActivate();

@@ -87,7 +87,7 @@ TEST(SlotTable, SevenDaysPerHourNumberedByPlaceInTheList) {
   tvitest::TempDir dir;
   Strings orders;
   for (int i = 1; i <= 10; ++i) orders.push_back(std::to_string(i == 3 ? 4 : i));
-  tvi::crearDiasHoras(dir.path(), hourList(orders), "P-Ñ1", "VALENCIÁ");
+  tvi::CrearDiasHoras(dir.path(), {"P-Ñ1", "", hourList(orders)}, tvi::Language::Valencian);
   const auto rows = readTable(dir.path(), TableId::DIASHORAST);
   ASSERT_EQ(rows.size(), 70u);
   EXPECT_EQ(rows[0], (Row{{"DIHO", "11"}, {"CODDIHO", ""}, {"DIA", "1"}, {"TEXTODIA", "Dilluns"},
@@ -106,27 +106,27 @@ TEST(SlotTable, SevenDaysPerHourNumberedByPlaceInTheList) {
   for (const Row& r : rows) EXPECT_EQ(r.at("PLANTILLA"), "P-Ñ1");
 }
 
-TEST(SlotTable, DayNamesFollowTheLanguageText) {
+TEST(SlotTable, DayNamesInTheLanguageGiven) {
   const Strings castilian{"Lunes", "Martes", "Miércoles", "Jueves", "Viernes", "Sábado", "Domingo"};
   const Strings valencian{"Dilluns", "Dimarts", "Dimecres", "Dijous", "Divendres", "Dissabte", "Diumenge"};
-  for (const auto& [language, names] : std::vector<std::pair<std::string, Strings>>{
-           {"CASTELLANO", castilian}, {"VALENCIÁ", valencian}, {"castellano", valencian}, {"", valencian}}) {
+  for (const auto& [language, names] : std::vector<std::pair<tvi::Language, Strings>>{
+           {tvi::Language::Castilian, castilian}, {tvi::Language::Valencian, valencian}}) {
     tvitest::TempDir dir;
-    tvi::crearDiasHoras(dir.path(), hourList({"1"}), "P1", language);
-    EXPECT_EQ(column(readTable(dir.path(), TableId::DIASHORAST), "TEXTODIA"), names) << language;
+    tvi::CrearDiasHoras(dir.path(), {"P1", "", hourList({"1"})}, language);
+    EXPECT_EQ(column(readTable(dir.path(), TableId::DIASHORAST), "TEXTODIA"), names);
   }
 }
 
 TEST(SlotTable, MinutesMayBeNegative) {
   tvitest::TempDir dir;
-  tvi::crearDiasHoras(dir.path(), {tvi::hourLine("1", "09:00", "08:30")}, "P1", "CASTELLANO");
+  tvi::CrearDiasHoras(dir.path(), {"P1", "", {tvi::hourLine("1", "09:00", "08:30")}}, tvi::Language::Castilian);
   EXPECT_EQ(readTable(dir.path(), TableId::DIASHORAST).at(0).at("MINUTOS"), "-30");
 }
 
 TEST(SlotTable, AnEmptyListGivesAnEmptyTable) {
   tvitest::TempDir dir;
-  tvi::crearDiasHoras(dir.path(), hourList({"1", "2"}), "P1", "CASTELLANO");
-  tvi::crearDiasHoras(dir.path(), {}, "P1", "CASTELLANO");
+  tvi::CrearDiasHoras(dir.path(), {"P1", "", hourList({"1", "2"})}, tvi::Language::Castilian);
+  tvi::CrearDiasHoras(dir.path(), {"P1", "", {}}, tvi::Language::Castilian);
   auto table = tvi::bindTable(dir.path(), TableId::DIASHORAST, false);
   table->open();
   EXPECT_EQ(table->recordCount(), 0u);
@@ -135,11 +135,11 @@ TEST(SlotTable, AnEmptyListGivesAnEmptyTable) {
 
 TEST(SlotTable, ABadLineLeavesThePreviousTableWhole) {
   tvitest::TempDir dir;
-  tvi::crearDiasHoras(dir.path(), hourList({"1", "2"}), "P1", "CASTELLANO");
+  tvi::CrearDiasHoras(dir.path(), {"P1", "", hourList({"1", "2"})}, tvi::Language::Castilian);
   const std::string before = tvitest::readFile(tvi::tableFile(dir.path(), TableId::DIASHORAST));
   Strings lines = hourList({"1", "2", "3"});
   lines[2] = tvi::hourLine("3", "10:xx", "11:00");
-  EXPECT_THROW(tvi::crearDiasHoras(dir.path(), lines, "P2", "CASTELLANO"), tvi::Error);
+  EXPECT_THROW(tvi::CrearDiasHoras(dir.path(), {"P2", "", lines}, tvi::Language::Castilian), tvi::Error);
   EXPECT_EQ(tvitest::readFile(tvi::tableFile(dir.path(), TableId::DIASHORAST)), before);
 }
 

@@ -27,9 +27,9 @@ void importRestricted(Imported& run, const fs::path& file) {
   run.window.tablesFolder = run.dir / "QTEMP";
   run.ui.files = {file};
   run.ui.answers = {Answer::No, Answer::Si};
-  tvi::ImportRun importRun(run.window, run.ui, run.report);
-  ASSERT_EQ(importRun.run(), tvi::Outcome::Finished);
-  EXPECT_EQ(run.ui.messages.back(), "Proceso finalizado");
+  ASSERT_EQ(tvitest::runFromWindow<tvi::ImportRun>(run.window, run.ui, run.report),
+            tvi::Outcome::Finished);
+  EXPECT_EQ(run.ui.messages.back(), tvi::Message::Id::Finished);
 }
 
 TEST(EndToEnd, TheShippedSample) {

@@ -5,6 +5,7 @@
 #include "common/text.h"
 #include "itaca/document.h"
 #include "tables/table.h"
+#include "template/dias_horas.h"
 
 namespace importtest {
 
@@ -113,7 +114,7 @@ void ScriptedInteraction::showChooser(tvi::ChooserModel& chooser) {
 }
 
 tvi::Interaction::Answer ScriptedInteraction::confirm(const tvi::Question& question) {
-  asked.push_back(question.text);
+  asked.push_back(question.id);
   if (answers.empty()) {
     ADD_FAILURE() << "unexpected question:\n" << question.text;
     return Answer::No;
@@ -123,23 +124,19 @@ tvi::Interaction::Answer ScriptedInteraction::confirm(const tvi::Question& quest
   return a;
 }
 
-void ScriptedInteraction::message(const tvi::Message& message) { messages.push_back(message.text); }
+void ScriptedInteraction::message(const tvi::Message& message) { messages.push_back(message.id); }
 
-StepsFixture::StepsFixture() {
-  window.tablesFolder = tables();
-  fs::create_directories(tables());
-}
+StepsFixture::StepsFixture() { fs::create_directories(tables()); }
 
-void StepsFixture::load(const std::string& xml, const std::string& plantilla,
+void StepsFixture::load(const std::string& xml, const std::string& code,
                         const std::string& turno) {
-  window.FPlantilla = plantilla;
-  window.FTurno = turno;
+  plantilla.code = code;
+  plantilla.shift = turno;
   doc = tvi::Document::parse(xml);
 }
 
 tvi::ImportContext StepsFixture::context() {
-  return {doc, tables(), window.FPlantilla, window.FTurno, window.language,
-          window.ListBoxPlanti, report};
+  return {doc, tables(), plantilla, tvi::parseLanguage(language), report};
 }
 
 void StepsFixture::runSteps(int upTo) {
@@ -151,10 +148,25 @@ void StepsFixture::runSteps(int upTo) {
       [&] { tvi::TransformarAulas(c); },
       [&] { tvi::TransformarCursosGrupos(c); },
       [&] { tvi::CrearAsignaciones(c); },
-      [&] { soloUnaPlantilla = tvi::TransformarHorariosGrupo(c, ui); },
+      // The questions as ImportRun asks them.
+      [&] {
+        soloUnaPlantilla = tvi::hasGroupSessions(c) &&
+                           ui.confirm(tvi::Question::of(tvi::Question::Id::AllTemplates)) !=
+                               tvi::Interaction::Answer::Si;
+        if (soloUnaPlantilla) tvi::TransformarHorariosGrupo(c);
+      },
       [&] { tvi::TransformarHorariosOcupaciones(c, soloUnaPlantilla); },
-      [&] { tvi::QuitarSinClases(c, soloUnaPlantilla, ui); },
-      [&] { tvi::CrearDiasHoras(c); },
+      [&] {
+        if (soloUnaPlantilla &&
+            (!tvi::hasGroupWithoutClasses(c) ||
+             ui.confirm(tvi::Question::of(tvi::Question::Id::PruneUnused)) !=
+                 tvi::Interaction::Answer::No))
+          tvi::QuitarSinClases(c);
+      },
+      [&] {
+        tvi::CrearDiasHoras(c.folder, plantilla,
+                            *tvi::languageFor(tvi::LanguageUse::DayNames, c.language));
+      },
   };
   for (int i = 0; i < upTo; ++i) steps[i]();
 }

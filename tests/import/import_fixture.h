@@ -14,11 +14,13 @@
 #include <vector>
 
 #include "app/interaction.h"
-#include "app/window_state.h"
+#include "app/language.h"
+#include "app/run.h"
 #include "common/report.h"
 #include "import/import_run.h"
 #include "import/steps.h"
 #include "support/test_support.h"
+#include "support/window_run.h"
 #include "tables/catalogue.h"
 #include "template/chooser.h"
 
@@ -82,8 +84,8 @@ class ScriptedInteraction : public tvi::Interaction {
   std::function<void(tvi::ChooserModel&)> chooserScript;
 
   // What happened.
-  std::vector<std::string> asked;     // confirmation texts
-  std::vector<std::string> messages;  // plain messages
+  std::vector<tvi::Question::Id> asked;  // the questions, by identity
+  std::vector<tvi::Message::Id> messages;  // plain messages, by identity
   std::vector<bool> busyCalls;        // every setBusy, in order
   int choosersShown = 0;
   int chooserTag = -1;
@@ -99,7 +101,8 @@ class ScriptedInteraction : public tvi::Interaction {
 
 struct StepsFixture {
   tvitest::TempDir dir;
-  tvi::WindowState window;
+  tvi::SettledTemplate plantilla;
+  std::string language = tvi::kValenciano;  // as typed
   ScriptedInteraction ui;
   tvi::Report report;
   tvi::Document doc;
@@ -111,13 +114,14 @@ struct StepsFixture {
   StepsFixture();
   fs::path tables() const { return dir.path() / "tablas"; }
 
-  // Parses `xml` as the run's document, with FPlantilla/FTurno given.
-  void load(const std::string& xml, const std::string& plantilla = "P1",
+  // Parses `xml` as the run's document, with the template's code and shift.
+  void load(const std::string& xml, const std::string& code = "P1",
             const std::string& turno = "M");
-  // The context the run gives its steps: the document, the window's
-  // template and language, the tables folder.
+  // The context the run gives its steps: the document, the template and
+  // the language, the tables folder.
   tvi::ImportContext context();
-  // Runs steps 1..n (1-based, in the run's order), through one context.
+  // Runs steps 1..n (1-based, in the run's order), through one context,
+  // with the questions of steps 7 and 9 asked as the run asks them.
   void runSteps(int upTo);
   std::vector<Row> table(tvi::TableId id) const { return readTable(tables(), id); }
   // The kinds of the report's items, in order.

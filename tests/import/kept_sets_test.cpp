@@ -64,8 +64,7 @@ class KeptSetsTest : public ::testing::Test {
     ui.files.push_back(file);
     ui.answers = {tvi::Interaction::Answer::No, tvi::Interaction::Answer::Si};
     report.clear();
-    tvi::ImportRun run(window, ui, report);
-    ASSERT_EQ(run.run(), tvi::Outcome::Finished);
+    ASSERT_EQ(tvitest::runFromWindow<tvi::ImportRun>(window, ui, report), tvi::Outcome::Finished);
   }
 
   // A set as an earlier import would have left it.

@@ -65,8 +65,7 @@ class StagingTest : public ::testing::Test {
     ui.files.push_back(file);
     ui.answers = {tvi::Interaction::Answer::No, tvi::Interaction::Answer::Si};
     tvi::Report report;
-    tvi::ImportRun run(window, ui, report);
-    return run.run();
+    return tvitest::runFromWindow<tvi::ImportRun>(window, ui, report);
   }
 
   tvitest::TempDir dir;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "import/import_fixture.h"
+#include "support/language_cases.h"
 
 using namespace importtest;
 using tvi::TableId;
@@ -12,6 +13,7 @@ using Answer = tvi::Interaction::Answer;
 namespace {
 
 using Strings = std::vector<std::string>;
+using Questions = std::vector<tvi::Question::Id>;
 
 Attrs subject(const std::string& code, const std::string& name, const std::string& course = "C1") {
   return {{"codigo", code}, {"nombre_val", name}, {"nombre_cas", name}, {"curso", course}};
@@ -112,19 +114,18 @@ TEST(BaseRows, ASubjectIsFoundByCodeBeforeName) {
   EXPECT_EQ(column(f.table(TableId::ASIGT), "CASIG"), (Strings{"MAT", "MAT", "FIS", "FIS"}));
 }
 
-TEST(BaseRows, AWithoutCodeSubjectIsFoundByNameOnlyForTheTwoLanguages) {
+TEST(BaseRows, AWithoutCodeSubjectIsFoundByNameOnlyInALanguageTyped) {
   // ABCDX shares ABCD's name and stem: no record of its own.
-  for (const auto& [language, rows] : std::vector<std::pair<std::string, std::size_t>>{
-           {"VALENCIÁ", 2}, {"CASTELLANO", 2}, {"castellano", 0}}) {
+  for (const tvitest::LanguageCase& c : tvitest::languageCases()) {
     School s;
     s.subjects = {subject("ABCD", "Dibujo"), subject("ABCDX", "Dibujo")};
     StepsFixture f;
-    f.window.language = language;
+    f.language = c.typed;
     f.load(s.xml());
     f.runSteps(6);
     const auto found = where(f.table(TableId::ASIGT), "ASIG_ITACA", "ABCDX");
-    ASSERT_EQ(found.size(), rows) << language;
-    if (rows) {
+    ASSERT_EQ(found.size(), c.nameSearch ? 2u : 0u) << c.typed;
+    if (c.nameSearch) {
       EXPECT_EQ(found[0].at("CASIG"), "ABCD");
     }
   }
@@ -145,13 +146,7 @@ TEST(BaseRows, RepeatsDuplicatesAndMatchesTheCourseWithCase) {
 
 // ----------------------------------------------------------- step 7
 
-const std::string kQuestion7 =
-    "                       !!! I M P O R T A N T E !!!                         \r\n"
-    "Se han encontrado Datos que pueden pertenecer a varias Plantillas Horarias.\r\n"
-    "RECOMENDAMOS IMPORTAR SOLAMENTE LOS DATOS PERTENECIENTES A UNA SOLA PLANTILLA.\r\n"
-    "Si quiere Importar los Datos de todas las Plantillas Pulse el Botón \"Sí\".\r\n"
-    "Para Importar solo los Datos de la Plantilla seleccionada,Pulse el Botón \"No\".\r\n"
-    "(Recomendamos Pulsar \"No\", y trabajar solo con datos de una Plantilla.)";
+constexpr auto kQuestion7 = tvi::Question::Id::AllTemplates;
 
 TEST(GroupTimetable, WithoutSessionsAsksNothingAndKeepsTheBaseRows) {
   StepsFixture f;
@@ -173,7 +168,7 @@ TEST(GroupTimetable, AnsweringSiKeepsEveryBaseRow) {
   f.runSteps(6);
   const auto before = f.table(TableId::ASIGT);
   f.runSteps(7);
-  EXPECT_EQ(f.ui.asked, (Strings{kQuestion7}));
+  EXPECT_EQ(f.ui.asked, (Questions{kQuestion7}));
   EXPECT_FALSE(f.soloUnaPlantilla);
   EXPECT_EQ(f.table(TableId::ASIGT), before);
 }
@@ -191,7 +186,7 @@ TEST_P(Restricted, TurnsBaseRowsIntoTheTemplatesClasses) {
   f.load(s.xml());
   f.ui.answers = {GetParam()};
   f.runSteps(7);
-  EXPECT_EQ(f.ui.asked, (Strings{kQuestion7}));
+  EXPECT_EQ(f.ui.asked, (Questions{kQuestion7}));
   EXPECT_TRUE(f.soloUnaPlantilla);
   EXPECT_EQ(f.table(TableId::ASIGT),
             (std::vector<Row>{classRow("MAT", "GLA", "1ESA", "R1", "2", "11", "1ESOA", "MAT"),
@@ -331,11 +326,7 @@ TEST(Occupations, TheSearchAlsoHitsAClassRowOfTheSameCodeAndTeacher) {
 
 // ----------------------------------------------------------- step 9
 
-const std::string kQuestion9 =
-    "                       !!! I M P O R T A N T E !!!                         \r\n"
-    "Existen Grupos de Clase y Profesores que NO tienen Clases en esta Plantilla.\r\n"
-    "Si quitamos estos Grupos y Profesores, No afectará al Horario.\r\n"
-    "¿Quieren quitar dichos Grupos y Profesores, del Horario que se va a Importar?.";
+constexpr auto kQuestion9 = tvi::Question::Id::PruneUnused;
 
 TEST(Pruning, DoesNothingAfterSi) {
   School s;
@@ -358,7 +349,7 @@ TEST(Pruning, TeachersGoWithoutAQuestionWhenEveryGroupHasClasses) {
   f.load(s.xml());
   f.ui.answers = {Answer::No};
   f.runSteps(9);
-  EXPECT_EQ(f.ui.asked, (Strings{kQuestion7}));
+  EXPECT_EQ(f.ui.asked, (Questions{kQuestion7}));
   EXPECT_EQ(column(f.table(TableId::PROFT), "ABREV"), (Strings{"GLA", "PRB"}));
   EXPECT_EQ(column(f.table(TableId::GRUPOST), "ABREV"), (Strings{"1ESA", "1ESB"}));
   EXPECT_EQ(f.reportKinds(), (Strings{"profesor_quitado"}));
@@ -379,7 +370,7 @@ TEST(Pruning, AskedForAGroupWithoutClasses) {
     f.load(s.xml());
     f.ui.answers = {Answer::No, c.answer};
     f.runSteps(9);
-    EXPECT_EQ(f.ui.asked, (Strings{kQuestion7, kQuestion9}));
+    EXPECT_EQ(f.ui.asked, (Questions{kQuestion7, kQuestion9}));
     EXPECT_EQ(column(f.table(TableId::GRUPOST), "ABREV"), c.groups);
     EXPECT_EQ(column(f.table(TableId::PROFT), "ABREV"), c.teachers);
     EXPECT_EQ(f.table(TableId::ASIGT).size(), 1u);

@@ -123,7 +123,7 @@ TEST(CollectionFilter, AGeneratedExportKeepsEveryCollectionTheRunsReadAndDropsTh
   const Document filtered = Document::parse(text, "centro.xml", kCollectionsRead);
   EXPECT_EQ(serialized(filtered.dom()), wholeWithout(whole, kCollectionsRead));
   EXPECT_THAT(filtered.leftOut(), ::testing::UnorderedElementsAre("alumnos", "familiares", "faltas_asistencia"));
-  EXPECT_GT(filtered.count("/centro/horarios_grupo/horario_grupo"), 100u);
+  EXPECT_GT(filtered.select("/centro/horarios_grupo/horario_grupo").size(), 100u);
   // A run reading what it did not ask for fails instead of finding nothing.
   EXPECT_THROW(filtered.select("/centro/alumnos/alumno"), Error);
   EXPECT_NO_THROW(whole.select("/centro/alumnos/alumno"));

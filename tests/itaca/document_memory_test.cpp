@@ -33,7 +33,7 @@ TEST(DocumentMemory, LoadingTakesAtMostFourTimesTheFileSize) {
     const long before = peakKilobytes();
     const Document doc = Document::load(dir / "grande.xml");
     const long grown = peakKilobytes() - before;
-    const bool loaded = doc.count("/centro/horarios_grupo/horario_grupo") == summary.classSessions;
+    const bool loaded = doc.select("/centro/horarios_grupo/horario_grupo").size() == summary.classSessions;
     _exit(!loaded ? 2 : static_cast<double>(grown) * 1024 <= 4.0 * static_cast<double>(summary.bytes) ? 0 : 1);
   }
   int status = 0;
@@ -59,7 +59,7 @@ TEST(DocumentMemory, LeavingOutTheUnreadCollectionsTakesAtMostTwiceTheFileSize) 
     const long before = peakKilobytes();
     const Document doc = Document::load(dir / "primaria.xml", kCollectionsRead);
     const long grown = peakKilobytes() - before;
-    const bool loaded = doc.count("/centro/horarios_grupo/horario_grupo") == summary.classSessions &&
+    const bool loaded = doc.select("/centro/horarios_grupo/horario_grupo").size() == summary.classSessions &&
                         !doc.leftOut().empty();
     _exit(!loaded ? 2 : static_cast<double>(grown) * 1024 <= 2.0 * static_cast<double>(summary.bytes) ? 0 : 1);
   }

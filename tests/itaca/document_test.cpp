@@ -5,6 +5,7 @@
 
 #include "common/error.h"
 #include "common/text.h"
+#include "itaca/collections.h"
 #include "support/test_support.h"
 #include "tables/file_io.h"
 
@@ -49,13 +50,13 @@ TEST(DocumentPaths, WalksElementNamesInDocumentOrder) {
   <Aulas><aula codigo="mayusculas"/></Aulas>
 </centro>)");
   EXPECT_EQ(codes(doc.select("/centro/aulas/aula")), (std::vector<std::string>{"A1", "A2", "A3"}));
-  EXPECT_EQ(doc.count("/centro/aulas/aula"), 3u);
-  EXPECT_EQ(doc.count("/centro/aulas"), 2u);
+  EXPECT_EQ(doc.select("/centro/aulas/aula").size(), 3u);
+  EXPECT_EQ(doc.select("/centro/aulas").size(), 2u);
   EXPECT_EQ(attr(doc.selectSingle("/centro/aulas/aula"), "codigo"), "A1");
   EXPECT_EQ(attr(doc.selectSingle("/centro"), "codigo"), "46000001");
-  EXPECT_EQ(doc.count("/centro/aulas/aula/aula"), 1u);
-  EXPECT_EQ(doc.count("/aulas/aula"), 0u);  // paths start at the root
-  EXPECT_EQ(doc.count("/centro/docentes/docente"), 0u);
+  EXPECT_EQ(doc.select("/centro/aulas/aula/aula").size(), 1u);
+  EXPECT_EQ(doc.select("/aulas/aula").size(), 0u);  // paths start at the root
+  EXPECT_EQ(doc.select("/centro/docentes/docente").size(), 0u);
   EXPECT_FALSE(doc.selectSingle("/centro/docentes"));
   EXPECT_EQ(std::string(doc.root().name()), "centro");
 }
@@ -70,9 +71,6 @@ TEST(DocumentAttributes, AreTrimmedAndEmptyWhenMissing) {
   EXPECT_EQ(attr(d, "apellido1"), "Mart&iacute;nez");  // undeclared entity: literal text
   EXPECT_EQ(attr(d, "apellido2"), "");
   EXPECT_EQ(attr(pugi::xml_node(), "x"), "");
-  EXPECT_EQ(requiredAttr(d, "vacio"), "");
-  EXPECT_EQ(errorOf([&] { requiredAttr(d, "ensenanza"); }),
-            "Falta el atributo \"ensenanza\" en el elemento \"docente\".");
 }
 
 // The same small centre in every encoding the service reads.
@@ -192,7 +190,7 @@ TEST(DocumentErrors, NotWellFormedGivesLineAndColumn) {
       {"<?xml version=\"1.0\"?>\r\n<centro>\r\n<aula c=\"Aula nº 1\" 1x=\"2\"/></centro>",
        "etiqueta de apertura mal formada (línea 3, columna 21)."},
       {"<centro>\n<docente nombre=\"Núria Peñalver\" <", "etiqueta de apertura mal formada (línea 2, columna 34)."},
-      {"", "no tiene elemento raíz (línea 1, columna 1)."},
+      {"<?xml version=\"1.0\"?>\n<!-- nada -->\n", "no tiene elemento raíz (línea"},
       {"<centro/>\n<centro/>", "tiene más de un elemento raíz (línea 2, columna 2)."},
       {"\xEF\xBB\xBF<centro><", "(línea 1, columna 9)."},
       {utf16("<centro>\n <aula nombre=\"àè\"></aulas></centro>", false, true),
@@ -200,6 +198,22 @@ TEST(DocumentErrors, NotWellFormedGivesLineAndColumn) {
   };
   for (const auto& c : cases)
     EXPECT_THAT(errorOf([&] { Document::parse(c.bytes, "x.xml"); }), HasSubstr(c.expected)) << c.bytes;
+}
+
+// A file with nothing in it is called empty, not "without a root at line
+// 1", which would send its reader looking for an error in it.
+TEST(DocumentErrors, AnEmptyFileIsCalledEmpty) {
+  for (const std::string& bytes : {std::string(), std::string(" \r\n\t"), std::string("\xEF\xBB\xBF"),
+                                   utf16("", false, true), utf16(" \n", true, true)}) {
+    EXPECT_EQ(errorOf([&] { Document::parse(bytes, "x.xml"); }),
+              "El archivo «x.xml» está vacío. Compruebe que es el archivo que exportó ITACA y que "
+              "se copió entero, o vuelva a exportarlo.")
+        << bytes.size();
+  }
+  TempDir dir;
+  writeFile(dir / "centro.xml", "");
+  EXPECT_THAT(errorOf([&] { Document::load(dir / "centro.xml", kCollectionsRead); }),
+              HasSubstr("centro.xml» está vacío."));
 }
 
 TEST(DocumentErrors, LoadNamesTheFile) {

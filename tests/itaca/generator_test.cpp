@@ -39,8 +39,8 @@ TEST(Generator, IsDeterministicForASeedAndStreamsTheSameBytesToAFile) {
   // Bulk draws apart: without it the timetable is the same.
   const Document withBulk = Document::parse(first);
   const Document without = Document::parse(gen::centreText(primary(7, false)));
-  EXPECT_EQ(without.count("/centro/alumnos/alumno"), 0u);
-  EXPECT_EQ(withBulk.count("/centro/alumnos/alumno"), a.pupils);
+  EXPECT_EQ(without.select("/centro/alumnos/alumno").size(), 0u);
+  EXPECT_EQ(withBulk.select("/centro/alumnos/alumno").size(), a.pupils);
   const auto sessions = withBulk.select("/centro/horarios_grupo/horario_grupo");
   const auto same = without.select("/centro/horarios_grupo/horario_grupo");
   ASSERT_EQ(sessions.size(), same.size());
@@ -53,18 +53,18 @@ TEST(Generator, WritesAWellFormedCentreWhoseCountsMatchItsSummary) {
   const std::string text = gen::centreText(primary(3, true), &s);
   EXPECT_EQ(text.find('\n'), std::string::npos);  // one line, as ITACA writes it
   const Document doc = Document::parse(text);
-  EXPECT_EQ(doc.count("/centro/plantillas_horario/plantilla_horario"), s.templates);
-  EXPECT_EQ(doc.count("/centro/docentes/docente"), s.teachers);
-  EXPECT_EQ(doc.count("/centro/aulas/aula"), s.rooms);
-  EXPECT_EQ(doc.count("/centro/grupos/grupo"), s.groups);
-  EXPECT_EQ(doc.count("/centro/contenidos/contenido"), s.subjects);
-  EXPECT_EQ(doc.count("/centro/horarios_grupo/horario_grupo"), s.classSessions);
-  EXPECT_EQ(doc.count("/centro/horarios_ocupaciones/horario_ocupacion"), s.occupationSessions);
+  EXPECT_EQ(doc.select("/centro/plantillas_horario/plantilla_horario").size(), s.templates);
+  EXPECT_EQ(doc.select("/centro/docentes/docente").size(), s.teachers);
+  EXPECT_EQ(doc.select("/centro/aulas/aula").size(), s.rooms);
+  EXPECT_EQ(doc.select("/centro/grupos/grupo").size(), s.groups);
+  EXPECT_EQ(doc.select("/centro/contenidos/contenido").size(), s.subjects);
+  EXPECT_EQ(doc.select("/centro/horarios_grupo/horario_grupo").size(), s.classSessions);
+  EXPECT_EQ(doc.select("/centro/horarios_ocupaciones/horario_ocupacion").size(), s.occupationSessions);
   EXPECT_GT(s.classSessions, 400u);
 
   CentreOptions indented = primary(3, false);
   indented.oneLine = false;
-  EXPECT_EQ(Document::parse(gen::centreText(indented)).count("/centro/horarios_grupo/horario_grupo"),
+  EXPECT_EQ(Document::parse(gen::centreText(indented)).select("/centro/horarios_grupo/horario_grupo").size(),
             s.classSessions);
 }
 

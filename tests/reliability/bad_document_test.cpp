@@ -71,11 +71,16 @@ const std::vector<BadDocument>& badDocuments() {
        "no es un documento XML válido: una etiqueta de cierre no corresponde a la abierta"},
       {"truncado", [] { return sampleBytes().substr(0, sampleBytes().size() / 2); },
        "no es un documento XML válido", "no es un documento XML válido"},
-      {"vacio", [] { return std::string(); }, "no tiene elemento raíz", "no tiene elemento raíz"},
-      {"solo_blancos", [] { return std::string("\xEF\xBB\xBF  \r\n"); }, "no tiene elemento raíz",
-       "no tiene elemento raíz"},
+      {"vacio", [] { return std::string(); }, "centro.xml» está vacío.", "centro.xml» está vacío."},
+      {"solo_blancos", [] { return std::string("\xEF\xBB\xBF  \r\n"); }, "centro.xml» está vacío.",
+       "centro.xml» está vacío."},
+      {"sin_raiz", [] { return std::string("<?xml version=\"1.0\"?>\n<!-- nada -->\n"); },
+       "no tiene elemento raíz", "no tiene elemento raíz"},
       {"otra_raiz", [] { return std::string("<?xml version=\"1.0\"?>\n<alumnos><alumno nia=\"1\"/></alumnos>\n"); },
-       "no es una exportación de ITACA: su elemento raíz es «alumnos»", "le falta el elemento raíz"},
+       "El archivo «centro.xml» no es una exportación de ITACA: su elemento raíz es «alumnos» y "
+       "debería ser «centro».",
+       "El archivo «centro.xml» no es una exportación de ITACA: su elemento raíz es «alumnos» y "
+       "debería ser «centro»."},
       {"utf16_declarado_sin_serlo", [] { return replaced(sampleBytes(), "encoding=\"UTF-8\"", "encoding=\"UTF-16\""); },
        "declara la codificación \"UTF-16\", pero su contenido no está en esa codificación",
        "declara la codificación \"UTF-16\""},
@@ -230,11 +235,11 @@ TEST(MissingAttributes, AreReadAsEmptyAndTheRunFinishes) {
 
   KeepingPerson person;
   person.file = dir / "centro.xml";
-  tvi::WindowState window;
-  window.tablesFolder = dir / "QTEMP";
+  tvi::RunInput input;
+  input.tablesFolder = dir / "QTEMP";
   tvi::Report report;
-  tvi::ImportRun run(window, person, report);
-  ASSERT_EQ(run.run(), tvi::Outcome::Finished);
+  tvi::ImportRun run(std::move(input), person, report);
+  ASSERT_EQ(run.run().outcome, tvi::Outcome::Finished);
   EXPECT_FALSE(report.items().empty());
 
   using tvi::TableId;

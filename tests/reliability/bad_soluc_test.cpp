@@ -214,7 +214,7 @@ TEST(MissingSoluc, EndsTheRunWithItsMessageBeforeAnyTableIsTouched) {
   const Snapshot tables = snapshot(solved.centre.tables());
   const RunResult r = runExport(solved.centre.xml(), solved.centre.tables());
   EXPECT_TRUE(r.missingInput);
-  EXPECT_THAT(r.messages, ::testing::Contains("No existe archivo XML o Solución."));
+  EXPECT_THAT(r.messages, ::testing::Contains(tvi::Message::Id::FileOrSolutionMissing));
   EXPECT_EQ(snapshot(solved.centre.tables()), tables);
   EXPECT_EQ(snapshot(solved.centre.xml().parent_path()), solved.itacaBefore);
 }
@@ -250,11 +250,11 @@ TEST(OddSolucValues, AreReadOrPassedOverAndTheRestIsExported) {
     const Snapshot soluc = snapshot(solved.centre.tables());
     SteadyPerson person;
     person.file = solved.centre.xml();
-    tvi::WindowState window;
-    window.tablesFolder = solved.centre.tables();
+    tvi::RunInput input;
+    input.tablesFolder = solved.centre.tables();
     tvi::Report report;
-    tvi::ExportRun run(window, person, report);
-    ASSERT_EQ(run.run(), tvi::Outcome::Finished) << c.name;
+    tvi::ExportRun run(std::move(input), person, report);
+    ASSERT_EQ(run.run().outcome, tvi::Outcome::Finished) << c.name;
     EXPECT_EQ(static_cast<int>(run.summary().filasSaltadas), c.skipped) << c.name;
     if (c.skipped == 0) {
       // Same records as from the good solution (the export time aside).

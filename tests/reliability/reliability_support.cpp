@@ -19,6 +19,7 @@
 #include "export/export_run.h"
 #include "import/import_run.h"
 #include "solver/solver.h"
+#include "support/window_run.h"
 #include "template/chooser.h"
 
 namespace reliability {
@@ -55,7 +56,7 @@ void SteadyPerson::showChooser(tvi::ChooserModel& chooser) {
 }
 
 tvi::Interaction::Answer SteadyPerson::confirm(const tvi::Question& question) {
-  asked.push_back(question.text);
+  asked.push_back(question.id);
   return question.id == tvi::Question::Id::PruneUnused ? Answer::Si : Answer::No;
 }
 
@@ -72,8 +73,7 @@ RunResult drive(const fs::path& xml, const fs::path& tables, const std::string& 
   tvi::Report report;
   RunResult result;
   try {
-    Run run(window, person, report);
-    const tvi::Outcome outcome = run.run();
+    const tvi::Outcome outcome = tvitest::runFromWindow<Run>(window, person, report);
     result.finished = outcome == tvi::Outcome::Finished;
     result.missingInput = outcome == tvi::Outcome::MissingInput;
   } catch (const tvi::Error& e) {

@@ -38,14 +38,14 @@ Snapshot snapshot(const fs::path& folder);
 class SteadyPerson : public tvi::Interaction {
  public:
   std::optional<fs::path> file;
-  std::vector<std::string> messages;
-  std::vector<std::string> asked;  // the questions, in order
+  std::vector<tvi::Message::Id> messages;
+  std::vector<tvi::Question::Id> asked;  // the questions, in order
   std::vector<bool> busyCalls;     // every setBusy, in order
 
   std::optional<fs::path> openXmlFile() override { return file; }
   void showChooser(tvi::ChooserModel& chooser) override;
   Answer confirm(const tvi::Question& question) override;
-  void message(const tvi::Message& message) override { messages.push_back(message.text); }
+  void message(const tvi::Message& message) override { messages.push_back(message.id); }
   void setBusy(bool busy) override { busyCalls.push_back(busy); }
 };
 
@@ -56,8 +56,8 @@ struct RunResult {
   bool finished = false;
   bool missingInput = false;
   std::string error;
-  std::vector<std::string> messages;  // the plain messages shown
-  std::vector<std::string> asked;     // the questions
+  std::vector<tvi::Message::Id> messages;  // the plain messages shown
+  std::vector<tvi::Question::Id> asked;    // the questions
   std::vector<bool> busyCalls;        // the busy cursor, set and taken back
   // The window's outcome flag after the run; before it, kFlagBefore.
   int flag = 0;

@@ -23,6 +23,7 @@
 #include "export/export_run.h"
 #include "import/import_run.h"
 #include "reliability/reliability_support.h"
+#include "support/window_run.h"
 
 namespace reliability {
 namespace {
@@ -51,9 +52,8 @@ std::string failingRun(const fs::path& xml, const fs::path& tables, std::functio
   person.exporting = std::is_same_v<Run, tvi::ExportRun>;
   window.tablesFolder = tables;
   tvi::Report report;
-  Run run(window, person, report);
   try {
-    run.run();
+    tvitest::runFromWindow<Run>(window, person, report);
   } catch (const tvi::Error& e) {
     return e.what();
   }

@@ -10,6 +10,8 @@
 //   velmaran_standin host EXE MODE CASE [XML]     CASE: close, missing,
 //                                            finished, vanish
 //   velmaran_standin bad-handle EXE | gone-handle EXE | help EXE | help-file EXE
+//   velmaran_standin installed XML           from Velmaran's folder: import,
+//                                            solver, export, as Velmaran
 #include <windows.h>
 
 #include <cstdio>
@@ -603,6 +605,51 @@ int helpFile(const std::wstring& exe) {
   return 0;
 }
 
+// Velmaran as installed: this program in Velmaran's folder, beside
+// TransVelmarItaca.exe and the solver. The import inside Velmaran's window,
+// the timetable solved, the export inside Velmaran's window; before each
+// start Velmaran.ini says 0 (no run ended), and each run must leave 1.
+int installed(const std::wstring& xml) {
+  wchar_t self[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+  const auto folder = std::filesystem::path(std::wstring(self, length)).parent_path();
+  const std::wstring exe = (folder / L"TransVelmarItaca.exe").wstring();
+  const auto hosted = [&exe](const std::wstring& mode, const auto& drive) {
+    WritePrivateProfileStringW(L"Transformadores", L"Transformado", L"0", iniBeside(exe).c_str());
+    HWND velmaran = makeHost();
+    Program p = start(exe, mode + L" " + hex(velmaran));
+    HWND main = embeddedWindow(velmaran, p.pid());
+    check(main != nullptr, "la ventana se aloja en la de Velmaran (" + utf8(mode) + ")");
+    if (main != nullptr) drive(p.pid(), main);
+    check(waitExit(p), "el programa se cierra al terminar");
+    char what[80];
+    std::snprintf(what, sizeof what, "Velmaran.ini: Transformado=%d tras %s (esperado 1)", iniValue(exe),
+                  utf8(mode).c_str());
+    check(iniValue(exe) == 1, what);
+    DestroyWindow(velmaran);
+  };
+
+  hosted(L"exportar", [&xml](DWORD pid, HWND main) { importRun(pid, main, xml, L"", nullptr); });
+
+  Program solve = start((folder / L"solver.exe").wstring(), L"");
+  DWORD status = 1;
+  check(waitExit(solve, 60000) && GetExitCodeProcess(solve.info.hProcess, &status) && status == 0,
+        "el solucionador escribe SOLUC");
+
+  hosted(L"importar", [&xml](DWORD pid, HWND main) {
+    press(main, mid::BImportar);
+    answerBox(pid, kApp, bid::Aceptar);  // the notice before the file dialog
+    answerFileDialog(pid, xml);
+    HWND chooser = waitWindow(pid, kChooser);
+    if (chooser == nullptr) return;
+    check(textOf(GetDlgItem(chooser, cid::Label9)) == L"EXPORTACIÓN A ITACA", "el selector en modo exportación");
+    press(chooser, cid::BitBtnContinuar);
+    waitGone(chooser);
+    check(answerBox(pid, kApp, bid::Aceptar) == L"Proceso finalizado", "«Proceso finalizado» tras la exportación");
+  });
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -615,8 +662,9 @@ int wmain(int argc, wchar_t** argv) {
   else if (arg(0) == L"help" && a.size() >= 2) help(arg(1));
   else if (arg(0) == L"help-file" && a.size() >= 2) helpFile(arg(1));
   else if (arg(0) == L"gone-handle" && a.size() >= 2) badHandle(arg(1), true);
+  else if (arg(0) == L"installed" && a.size() >= 2) installed(arg(1));
   else {
-    std::fprintf(stderr, "uso: velmaran_standin shot|stand-alone|host|bad-handle|gone-handle ...\n");
+    std::fprintf(stderr, "uso: velmaran_standin shot|stand-alone|host|bad-handle|gone-handle|installed ...\n");
     return 100;
   }
   std::printf("%s: %d fallos\n", utf8(arg(0)).c_str(), g_failures);

@@ -18,22 +18,8 @@ command -v Xvfb >/dev/null || { echo "window_gui: falta Xvfb (apt-get install xv
   { echo "window_gui: faltan TransVelmarItaca.exe o velmaran_standin.exe en $bin"; exit 1; }
 
 work=$(mktemp -d "$build/window-gui.XXXXXX")
-xvfb_pid=""
-cleanup() {
-  wineserver -k </dev/null >/dev/null 2>&1 || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"
-}
-trap cleanup EXIT
-
-# An X server of our own, on a display it picks itself, kept across the
-# programs' connections.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
-export DISPLAY=:$(head -1 "$work/display")
+. "$src/scripts/wine-session.sh"
+x_session "$work"
 # A Wine server already running for this prefix (the display-less tests
 # before this one) started Wine's desktop with no display, and windows
 # would never show: this script's programs get a server of their own.
