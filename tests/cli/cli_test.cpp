@@ -287,7 +287,10 @@ TEST_F(CliTest, ThePreviewOfTheExportAndOfAnyDocumentWithATimetable) {
   // MATI has no first session on Wednesday: the check says so.
   writeSoluc(tables(), {{1, 1}, {2, 1}, {3, 1}});
   const std::filesystem::path html = dir / "vista.html";
-  auto exported = cli({"export", xml(), "--tables", tables(), "--preview", html.string()});
+  // A language text that names neither language: Castilian names, and
+  // Valencian days as in the slot table.
+  auto exported = cli({"export", xml(), "--tables", tables(), "--preview", html.string(),
+                       "--language", "otra"});
   ASSERT_EQ(exported.status, 0) << exported.err;
   EXPECT_NE(exported.out.find("\nComprobación para ITACA (1 aviso):\nSesiones que la plantilla de "
                               "ITACA no tiene (1):\n  Clase del miércoles, sesión 1 "),
@@ -295,7 +298,10 @@ TEST_F(CliTest, ThePreviewOfTheExportAndOfAnyDocumentWithATimetable) {
       << exported.out;
   EXPECT_NE(exported.out.find("Vista del horario escrita: «" + html.string() + "»."), std::string::npos)
       << exported.out;
-  EXPECT_NE(tvitest::readFile(html).find("<h2>Grupo: 1r ESO A"), std::string::npos) << exported.out;
+  const std::string drawn = tvitest::readFile(html);
+  EXPECT_NE(drawn.find("<h2>Grupo: 1r ESO A"), std::string::npos) << exported.out;
+  EXPECT_NE(drawn.find("<b>Matemáticas</b>"), std::string::npos);
+  EXPECT_NE(drawn.find(">Dilluns</th>"), std::string::npos);
 
   // The exported file carries only the timetable: codes, unless --names.
   const std::string result = (dir / "ResultadoVelmarcentro.xml").string();
@@ -341,6 +347,16 @@ TEST_F(CliTest, ThePreviewOfTheExportAndOfAnyDocumentWithATimetable) {
   auto none = cli({"preview", (dir / "sin.xml").string()});
   EXPECT_EQ(none.status, 1);
   EXPECT_NE(none.err.find("no tiene horarios que mostrar"), std::string::npos) << none.err;
+  // Either document must be an ITACA export, said as the runs say it.
+  tvitest::writeFile(dir / "ajeno.xml", "<alumnos><horarios_grupo/></alumnos>");
+  for (const auto& args : {std::vector<std::string>{"preview", (dir / "ajeno.xml").string()},
+                           std::vector<std::string>{"preview", result, "--names", (dir / "ajeno.xml").string()}}) {
+    auto foreign = cli(args);
+    EXPECT_EQ(foreign.status, 1);
+    EXPECT_NE(foreign.err.find("«ajeno.xml» no es una exportación de ITACA: su elemento raíz es «alumnos»"),
+              std::string::npos)
+        << foreign.err;
+  }
   auto unwritable = cli({"preview", result, "--output", (dir / "no" / "hay.html").string()});
   EXPECT_EQ(unwritable.status, 1);
   EXPECT_NE(unwritable.err.find("hay.html"), std::string::npos) << unwritable.err;
