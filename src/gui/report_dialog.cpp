@@ -21,13 +21,9 @@ namespace {
 constexpr int kStartWidth = 640;
 constexpr int kStartHeight = 400;
 
-// The same contents as Report::detailsText, with the headings in bold.
-QString html(const Report& report) {
+// Per kind its heading in bold with the count, then the items.
+QString groupsHtml(const std::vector<ReportGroup>& groups) {
   QString out;
-  for (const std::string& note : report.notes())
-    out += QStringLiteral("<p>") + qs(note).toHtmlEscaped() + QStringLiteral("</p>");
-  const auto groups = report.groups();
-  if (groups.empty()) out += QStringLiteral("<p>") + QString::fromUtf8(kNothingPassedOver) + QStringLiteral("</p>");
   for (const ReportGroup& group : groups) {
     out += QStringLiteral("<p><b>") + qs(group.heading).toHtmlEscaped() + QStringLiteral("</b> (") +
            qs(elementCount(group.details.size())) + QStringLiteral(")</p><ul>");
@@ -35,6 +31,22 @@ QString html(const Report& report) {
       out += QStringLiteral("<li>") + qs(detail).toHtmlEscaped() + QStringLiteral("</li>");
     out += QStringLiteral("</ul>");
   }
+  return out;
+}
+
+// The same contents as Report::detailsText, with the headings in bold: the
+// check's warnings first.
+QString html(const Report& report) {
+  QString out;
+  const auto warnings = report.warningGroups();
+  if (!warnings.empty())
+    out += QStringLiteral("<h3>") + QString::fromUtf8(kItacaCheckHeading).toHtmlEscaped() + QStringLiteral("</h3>") +
+           groupsHtml(warnings);
+  for (const std::string& note : report.notes())
+    out += QStringLiteral("<p>") + qs(note).toHtmlEscaped() + QStringLiteral("</p>");
+  const auto groups = report.groups();
+  if (groups.empty()) out += QStringLiteral("<p>") + QString::fromUtf8(kNothingPassedOver) + QStringLiteral("</p>");
+  out += groupsHtml(groups);
   return out;
 }
 

@@ -179,7 +179,8 @@ class MessagesTest : public QObject {
   }
 
   // "Mostrar detalles": the report in a dialog over the box, which stays;
-  // the notes first, each kind with its count and items; "Guardar…" as
+  // the check's warnings first, then the notes, each kind with its count
+  // and items; "Guardar…" as
   // JSON, or as text for a name ending in .txt.
   void detailsDialog() {
     QTemporaryDir dir;
@@ -191,6 +192,7 @@ class MessagesTest : public QObject {
     run.add("grupo_quitado", "Grupo G2 quitado: no tiene clases.");
     run.add("curso_sin_grupos", "Curso C9 sin grupos.");
     run.add("grupo_quitado", "Grupo G3 quitado: no tiene clases.");
+    run.addWarning("docente_en_dos_sitios", "El docente 111A está en dos sitios a la vez.");
     QWidget owner;
     tvi::gui::QtInteraction ui(&owner, {});
     ui.setReport(&run, "import");
@@ -231,6 +233,9 @@ class MessagesTest : public QObject {
     QVERIFY2(std::abs(startSize.width() - 640) <= 40 && std::abs(startSize.height() - 400) <= 40,
              qPrintable(QString("%1×%2").arg(startSize.width()).arg(startSize.height())));
     const QStringList expected = {
+        "Comprobación para ITACA",
+        "Profesores en dos sitios a la vez (1 elemento)",
+        "El docente 111A está en dos sitios a la vez.",
         "Tablas de Velmaran escritas en «C:\\QTEMP» (plantilla P2).",
         "Grupos quitados por no tener clases (2 elementos)",
         "Grupo G2 quitado: no tiene clases.",
@@ -245,7 +250,10 @@ class MessagesTest : public QObject {
 
     QCOMPARE(readText(json), run.toJson("import"));
     QCOMPARE(QString::fromStdString(readText(text)),
-             QString("Tablas de Velmaran escritas en «C:\\QTEMP» (plantilla P2).\n\n"
+             QString("Comprobación para ITACA:\n"
+                     "Profesores en dos sitios a la vez (1 elemento):\n"
+                     "  El docente 111A está en dos sitios a la vez.\n\n"
+                     "Tablas de Velmaran escritas en «C:\\QTEMP» (plantilla P2).\n\n"
                      "Grupos quitados por no tener clases (2 elementos):\n"
                      "  Grupo G2 quitado: no tiene clases.\n"
                      "  Grupo G3 quitado: no tiene clases.\n"
