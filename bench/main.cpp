@@ -1,5 +1,7 @@
 // tvi-bench: import and export times, peak memory and their floors over
-// seeded centres, in one run, printed as a table.
+// seeded centres, in one run, printed as a table; and what the look for an
+// interrupted replacement of the tables, with which every run begins, costs
+// when there is nothing to recover.
 //
 //   tvi-bench [--sizes primaria,grande,10x] [--reps N] [--work DIR] [--keep]
 //
@@ -16,6 +18,11 @@
 // and its floor meet the same load of the machine; the figures are the best
 // of the repetitions, in wall-clock time and in processor time (which
 // other programs on a busy machine disturb less).
+//
+// The export checks what it wrote against its input and keeps it for the
+// timetable preview: the check (reading what the input knows, reading the
+// records written and comparing them) is measured alone, as a share of the
+// export without it, and so is the preview (the HTML built and written).
 
 #include <algorithm>
 #include <chrono>
@@ -41,8 +48,13 @@
 #include "common/error.h"
 #include "common/report.h"
 #include "export/export_run.h"
+#include "export/itaca_check.h"
+#include "export/timetable_preview.h"
+#include "itaca/collections.h"
+#include "itaca/document.h"
 #include "gencentre/generator.h"
 #include "import/import_run.h"
+#include "tables/replacement.h"
 #include "solver/solver.h"
 #include "tables/catalogue.h"
 #include "template/chooser.h"
@@ -76,6 +88,8 @@ const std::vector<SizeSpec> kSizes = {
 constexpr double kMaxRunToFloor = 1.5;   // large centre, import and export
 constexpr double kMaxGrowth = 12.0;      // 10x against the large centre
 constexpr double kMaxPeakToFile = 4.0;   // import peak memory / input size
+constexpr double kMaxCheckShare = 0.20;  // the check / the export without it
+constexpr double kMaxPreviewSeconds = 1.0;
 
 double seconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double>(d).count();
@@ -162,7 +176,12 @@ struct Figures {
   const SizeSpec* size = nullptr;
   std::uint64_t fileBytes = 0;
   double generate = 0;
-  Best import, exportRun, parse, writeTables, writeExport;
+  Best import, exportRun, parse, writeTables, writeExport, check, preview;
+  Best recoveryCheck;  // one look for an interrupted replacement, nothing to recover
+  std::uint64_t previewBytes = 0;
+  // The check's share of the export without it, in wall-clock time (the
+  // processor time of a child counts the untimed loading too).
+  double checkShare() const { return check.seconds / (exportRun.seconds - check.seconds); }
   double importFloor() const { return parse.seconds + writeTables.seconds; }
   double exportFloor() const { return parse.seconds + writeExport.seconds; }
 };
@@ -225,10 +244,47 @@ Figures measure(const SizeSpec& size, const fs::path& work, int repsOverride) {
     for (tvi::TableId id : tvi::importedTables()) contents.push_back(readFile(tvi::tableFile(tables, id)));
     return writePlainly(contents, folder / "suelo");
   };
+  // What every run that changes the tables pays first when there is
+  // nothing to recover: the tables folder read for a staging folder left
+  // behind. Too short to time once: the mean of many.
+  const auto recoveryCheckOnce = [&] {
+    constexpr int kLooks = 1000;
+    return timed([&] {
+             for (int i = 0; i < kLooks; ++i)
+               if (!tvi::recoverInterruptedReplacements(tables).empty())
+                 throw std::runtime_error("había una sustitución interrumpida que recuperar");
+           }) /
+           kLooks;
+  };
   const auto writeExportOnce = [&] {
     std::vector<std::string> contents{readFile(tvi::exportOutputPath(input)),
                                       readFile(tvi::tableFile(tables, tvi::TableId::DIASHORAST))};
     return writePlainly(contents, folder / "suelo");
+  };
+
+  // The input and the exported document are loaded untimed; then the check
+  // as the export makes it, or the preview of its review.
+  const auto reviewed = [&](auto&& timedPart) {
+    const tvi::Document in = tvi::Document::load(input, tvi::kCollectionsRead);
+    const tvi::Document out = tvi::Document::load(tvi::exportOutputPath(input));
+    return timedPart(in, out);
+  };
+  const auto checkOnce = [&] {
+    return reviewed([](const tvi::Document& in, const tvi::Document& out) {
+      return timed([&] {
+        const tvi::TimetableReview review =
+            tvi::reviewTimetable(out, tvi::ItacaReference(in, tvi::Language::Valencian));
+        if (review.records.empty()) throw std::runtime_error("la exportación no escribió nada");
+      });
+    });
+  };
+  const fs::path previewFile = folder / "vista.html";
+  const auto previewOnce = [&] {
+    return reviewed([&](const tvi::Document& in, const tvi::Document& out) {
+      const tvi::TimetableReview review =
+          tvi::reviewTimetable(out, tvi::ItacaReference(in, tvi::Language::Valencian));
+      return timed([&] { tvi::writePreview(previewFile, review, tvi::Language::Valencian); });
+    });
   };
 
   // A first import gives the solver its tables, and the solution serves
@@ -247,7 +303,11 @@ Figures measure(const SizeSpec& size, const fs::path& work, int repsOverride) {
     fig.writeTables.add(runInChild(writeTablesOnce));
     fig.exportRun.add(runInChild(exportOnce));
     fig.writeExport.add(runInChild(writeExportOnce));
+    fig.recoveryCheck.add(runInChild(recoveryCheckOnce));
+    fig.check.add(runInChild(checkOnce));
+    fig.preview.add(runInChild(previewOnce));
   }
+  fig.previewBytes = fs::file_size(previewFile);
   return fig;
 }
 
@@ -335,12 +395,30 @@ void printTable(const std::vector<Figures>& all) {
              {"x arch", 7}, {"pico exp", 9}, {"DOM solo", 9}, {"x arch", 7}},
             rows);
 
+  std::cout << "\nComprobación para ITACA y vista del horario (segundos de tiempo real, el mejor de "
+               "las repeticiones; % = comprobación / exportación sin ella)\n";
+  rows.clear();
+  for (const Figures& f : all)
+    rows.push_back({f.size->label, fixed(f.exportRun.seconds, 3), fixed(f.check.seconds, 3),
+                    fixed(100 * f.checkShare(), 1), fixed(f.preview.seconds, 3),
+                    fixed(mib(static_cast<double>(f.previewBytes)), 1)});
+  printRows({{"centro", 18}, {"export", 8}, {"comprob", 8}, {"%", 6}, {"vista", 7}, {"MB vista", 9}},
+            rows);
+
   std::cout << "\nDesglose del suelo y del resto\n";
   for (const Figures& f : all)
     std::cout << "  " << pad(f.size->label, 18, true) << " análisis " << fixed(f.parse.seconds, 3)
               << " s, tablas " << fixed(f.writeTables.seconds, 3) << " s, documento exportado "
               << fixed(f.writeExport.seconds, 3) << " s; generación del centro "
               << fixed(f.generate, 2) << " s\n";
+
+  std::cout << "\nBúsqueda de una sustitución interrumpida al empezar cada ejecución, sin nada "
+               "que recuperar\n";
+  for (const Figures& f : all)
+    std::cout << "  " << pad(f.size->label, 18, true) << " "
+              << fixed(f.recoveryCheck.seconds * 1e6, 1) << " µs, "
+              << fixed(100.0 * f.recoveryCheck.seconds / f.import.seconds, 4)
+              << " % de la importación\n";
 }
 
 const Figures* find(const std::vector<Figures>& all, const char* key) {
@@ -375,6 +453,12 @@ void printTargets(const std::vector<Figures>& all) {
       line("suelo x10 / grande, como referencia" + by,
            clock.importFloor(*big) / clock.importFloor(*large), kMaxGrowth);
     }
+  }
+  if (large) {
+    line("comprobación / exportación sin ella, grande (tiempo real)", large->checkShare(),
+         kMaxCheckShare);
+    line("vista del horario, grande (segundos de tiempo real)", large->preview.seconds,
+         kMaxPreviewSeconds);
   }
   for (const Figures& f : all)
     line(std::string("pico de memoria de la importación / archivo, ") + f.size->label,

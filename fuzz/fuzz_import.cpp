@@ -8,8 +8,12 @@
 // text, the same tree (less the collections left out, when the filter
 // could follow the text) for a good one.
 //
+// A document that parses is also drawn as the timetable preview, checked
+// against its own collections.
+//
 // Besides crashes, undefined behaviour and leaks, a finding is: an
-// exception other than tvi::Error, a failed run that changed a table
+// exception other than tvi::Error, a preview that does not draw every
+// record in each of its grids, a failed run that changed a table
 // (a failed import must leave the tables as they were), a finished run
 // that did not leave all seven tables readable.
 
@@ -23,6 +27,7 @@
 #include "app/run.h"
 #include "common/error.h"
 #include "common/report.h"
+#include "export/itaca_check.h"
 #include "fuzz_support.h"
 #include "import/import_run.h"
 #include "itaca/collections.h"
@@ -89,6 +94,13 @@ void parseInMemory(std::string_view bytes) {
     }
   } catch (const tvi::Error& e) {
     wholeError = e.what();
+  }
+  // Any document with a timetable can be previewed (ITACA's own export,
+  // checked against its own collections).
+  if (whole) {
+    std::optional<tvi::ItacaReference> reference;
+    if (tvi::ItacaReference::describes(*whole)) reference.emplace(*whole, tvi::Language::Valencian);
+    tvifuzz::checkPreview(tvi::reviewTimetable(*whole, std::move(reference)));
   }
   try {
     const tvi::Document filtered = tvi::Document::parse(bytes, "fuzz.xml", tvi::kCollectionsRead);

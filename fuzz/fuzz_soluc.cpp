@@ -5,7 +5,8 @@
 // exception other than tvi::Error; SOLUC, the input document or any table
 // but DIASHORAST (which the export rebuilds) changed by the run; a failed
 // run that left a partial output or an extra file; a finished run whose
-// output does not load as an ITACA document.
+// output does not load as an ITACA document, or whose timetable preview
+// does not draw every record in each of its grids.
 
 #include <cstddef>
 #include <cstdint>
@@ -61,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     tvi::ExportRun run(std::move(in), person, report);
     finished = run.run().outcome == tvi::Outcome::Finished;
+    if (finished) tvifuzz::checkPreview(run.review());
   } catch (const tvi::Error& e) {
     if (tvifuzz::folderContents(tvifuzz::scratch()) != around)
       tvifuzz::fail(std::string("a failed export left a file behind or changed the output: ") + e.what());

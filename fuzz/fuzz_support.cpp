@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "app/language.h"
+#include "export/timetable_preview.h"
 #include "import/import_run.h"
 #include "template/chooser.h"
 
@@ -79,5 +81,25 @@ tvi::Interaction::Answer SteadyPerson::confirm(const tvi::Question& question) {
 }
 
 fs::path smallCentre() { return fs::path(TVI_SOURCE_DIR) / "fuzz" / "centres" / "centro_pequeno.xml"; }
+
+void checkPreview(const tvi::TimetableReview& review) {
+  std::size_t drawn = 0;
+  for (const auto& r : review.records) drawn += r.occupation ? 1 : 3;
+  for (const auto& f : review.findings)
+    for (std::size_t r : f.records)
+      if (r >= review.records.size()) fail("a finding names a record there is not");
+  for (const tvi::Language days : {tvi::Language::Valencian, tvi::Language::Castilian}) {
+    const std::string html = tvi::previewHtml(review, days);
+    std::size_t entries = 0;
+    for (auto at = html.find(" data-r=\""); at != std::string::npos; at = html.find(" data-r=\"", at + 1))
+      ++entries;
+    if (entries != drawn)
+      fail("the preview draws " + std::to_string(entries) + " entries for " + std::to_string(drawn));
+    for (auto at = html.find("href=\"#"); at != std::string::npos; at = html.find("href=\"#", at + 1)) {
+      const std::string id = html.substr(at + 7, html.find('"', at + 7) - at - 7);
+      if (html.find(" id=\"" + id + "\"") == std::string::npos) fail("a link to no element: #" + id);
+    }
+  }
+}
 
 }  // namespace tvifuzz

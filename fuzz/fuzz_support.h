@@ -13,6 +13,10 @@
 
 #include "app/interaction.h"
 
+namespace tvi {
+struct TimetableReview;
+}
+
 namespace tvifuzz {
 
 namespace fs = std::filesystem;
@@ -50,6 +54,12 @@ class SteadyPerson : public tvi::Interaction {
   void message(const tvi::Message&) override {}
   void setBusy(bool) override {}
 };
+
+// Draws the review's preview in both languages; fails unless every record
+// is drawn once in each kind of grid it belongs to (group, teacher, room),
+// every finding names records there are and every link leads to an element
+// of the page.
+void checkPreview(const tvi::TimetableReview& review);
 
 // The shipped small centre the import and export targets start from.
 fs::path smallCentre();

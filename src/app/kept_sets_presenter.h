@@ -18,6 +18,7 @@
 
 #include "app/box_view.h"
 #include "import/kept_sets.h"
+#include "import/restore.h"
 
 namespace tvi {
 

@@ -7,7 +7,7 @@
 #include "app/velmaran_ini.h"
 #include "export/export_run.h"
 #include "import/import_run.h"
-#include "itaca/atomic_file.h"
+#include "disk/atomic_file.h"
 
 namespace tvi {
 

@@ -5,7 +5,7 @@
 #include "common/error.h"
 #include "common/report.h"
 #include "common/text.h"
-#include "itaca/atomic_file.h"
+#include "disk/atomic_file.h"
 
 namespace tvi {
 

@@ -6,7 +6,7 @@
 
 #include "common/error.h"
 #include "common/text.h"
-#include "itaca/atomic_file.h"
+#include "disk/file_error.h"
 
 namespace tvi {
 

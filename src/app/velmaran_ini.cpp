@@ -7,7 +7,7 @@
 #include "common/error.h"
 #include "common/path_text.h"
 #include "common/text.h"
-#include "itaca/atomic_file.h"
+#include "disk/atomic_file.h"
 
 namespace tvi {
 

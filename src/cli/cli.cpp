@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <type_traits>
 
 #include "app/interaction.h"
 #include "app/kept_sets_presenter.h"
@@ -16,11 +17,14 @@
 #include "common/report.h"
 #include "common/text.h"
 #include "export/export_run.h"
+#include "export/timetable_preview.h"
 #include "import/import_run.h"
 #include "import/kept_sets.h"
-#include "itaca/atomic_file.h"
+#include "import/restore.h"
+#include "itaca/collections.h"
 #include "itaca/document.h"
 #include "tables/catalogue.h"
+#include "tables/replacement.h"
 #include "tables/table.h"
 #include "template/chooser.h"
 
@@ -37,7 +41,9 @@ constexpr const char* kUsageText =
     "  transvelmar import FICHERO.xml [--tables DIR] [--template CODIGO] [--language TEXTO]\n"
     "                     [--all-templates] [--keep-unused] [--dry-run] [--report FICHERO.json]\n"
     "  transvelmar export FICHERO.xml [--tables DIR] [--template CODIGO] [--language TEXTO]\n"
-    "                     [--report FICHERO.json]\n"
+    "                     [--report FICHERO.json] [--preview FICHERO.html]\n"
+    "  transvelmar preview FICHERO.xml [--output FICHERO.html] [--language TEXTO]\n"
+    "                      [--names ORIGINAL.xml]\n"
     "  transvelmar show TABLA|FICHERO.DBF [--tables DIR]\n"
     "  transvelmar restore [--tables DIR] [--list] [N]\n"
     "  transvelmar --help | --version\n"
@@ -52,6 +58,12 @@ constexpr const char* kUsageText =
     "  restore     vuelve a poner las tablas que sustituyó una importación (o una\n"
     "              restauración): la copia N de --list, la 1 (la más reciente) si no se indica.\n"
     "  --list      lista las copias guardadas, la más reciente primero.\n"
+    "  --preview   escribe también la vista del horario (HTML): la semana de cada grupo,\n"
+    "              profesor y aula, con los avisos de la comprobación para ITACA.\n"
+    "  preview     la vista del horario de un documento de ITACA con horarios (el exportado\n"
+    "              o el que exporta ITACA); --output: dónde escribirla (si no, junto al\n"
+    "              documento, con extensión .html); --names: el documento de ITACA del que\n"
+    "              salieron los datos, para los nombres y la comprobación completa.\n"
     "\n"
     "Estado de salida: 0 correcto, 1 fallo del proceso, 2 error de uso, 3 no existe el archivo\n"
     "XML (al exportar, o SOLUC; con show, la tabla; en restore, ninguna copia guardada).\n";
@@ -90,7 +102,7 @@ struct UsageError {
 struct Options {
   std::string command;
   std::vector<std::string> positional;
-  std::optional<std::string> tables, templateCode, language, report;
+  std::optional<std::string> tables, templateCode, language, report, preview, output, names;
   bool allTemplates = false;
   bool keepUnused = false;
   bool list = false;
@@ -105,7 +117,8 @@ const std::map<std::string, std::vector<std::string>>& acceptedOptions() {
       {"import",
        {"--tables", "--template", "--language", "--all-templates", "--keep-unused", "--dry-run",
         "--report"}},
-      {"export", {"--tables", "--template", "--language", "--report"}},
+      {"export", {"--tables", "--template", "--language", "--report", "--preview"}},
+      {"preview", {"--output", "--language", "--names"}},
       {"restore", {"--tables", "--list"}},
   };
   return table;
@@ -150,6 +163,9 @@ Options parse(const std::vector<std::string>& args) {
       else if (name == "--template") o.templateCode = value;
       else if (name == "--language") o.language = value;
       else if (name == "--report") o.report = value;
+      else if (name == "--preview") o.preview = value;
+      else if (name == "--output") o.output = value;
+      else if (name == "--names") o.names = value;
     } else {
       if (inlineValue) throw UsageError{UsageError::Id::ValueNotTaken, name + " no lleva valor"};
       if (name == "--all-templates") o.allTemplates = true;
@@ -179,6 +195,12 @@ std::string languageText(const std::optional<std::string>& given) {
   if (*given == "val") return kValenciano;
   if (*given == "cas") return kCastellano;
   return *given;
+}
+
+// The language `use` takes for a language text (names and day names always
+// take one: see languageFor).
+Language takenLanguage(LanguageUse use, const std::string& text) {
+  return *languageFor(use, parseLanguage(text));
 }
 
 bool contains(const std::vector<std::string>& list, const std::string& value) {
@@ -269,6 +291,7 @@ void printSummary(std::ostream& out, const Report& report) {
   if (!notes.empty()) out << notes.front() << "\n";
   for (const auto& [what, n] : report.counts()) out << "  " << what << ": " << n << "\n";
   for (std::size_t i = 1; i < notes.size(); ++i) out << notes[i] << "\n";
+  out << report.warningsText(kItemsPerKind);
   out << report.passedOverText(kItemsPerKind);
 }
 
@@ -295,12 +318,26 @@ int runConversion(const Options& o, std::ostream& out, std::ostream& err, const 
   input.tablesFolder = resolveTablesFolder(o.tables.value_or(""));
   input.givenTemplate = o.templateCode;
   input.rehearsal = o.dryRun;
+  // A replacement of the tables a process stopped is put right before the
+  // run, which would do it too, so that its note comes first, apart from
+  // the run's summary, and stays on the screen even when the run fails.
+  if (!o.dryRun)
+    for (const std::string& note : recoverInterruptedReplacements(input.tablesFolder))
+      out << note << "\n";
   CliInteraction ui(o, utf8Path(o.positional[0]));
   Report report;
   Run run(std::move(input), ui, report);
   Outcome outcome;
   try {
     outcome = *run.run().outcome;
+    if constexpr (std::is_same_v<Run, ExportRun>) {
+      if (outcome == Outcome::Finished && o.preview) {
+        const fs::path file = utf8Path(*o.preview);
+        writePreview(file, run.review(),
+                     takenLanguage(LanguageUse::DayNames, run.result().language));
+        report.addNote("Vista del horario escrita: «" + displayPath(file) + "».");
+      }
+    }
   } catch (...) {
     try { writeReport(o, report, name); } catch (...) {}
     try {
@@ -325,6 +362,51 @@ int commandImport(const Options& o, std::ostream& out, std::ostream& err) {
 
 int commandExport(const Options& o, std::ostream& out, std::ostream& err) {
   return runConversion<ExportRun>(o, out, err, "export");
+}
+
+// A loaded ITACA document, or MissingFile (status 3) when there is none.
+Document loadDocument(const std::string& given) {
+  const fs::path file = utf8Path(given);
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) throw MissingFile("No existe el archivo " + displayPath(file));
+  Document doc = Document::load(file, kCollectionsRead);
+  checkItacaRoot(doc, file);
+  return doc;
+}
+
+// The week of a document's timetable as the export's preview draws it,
+// checked against the document the data came from (--names), or against
+// its own collections when it has them (ITACA's export does).
+int commandPreview(const Options& o, std::ostream& out) {
+  const std::string language = languageText(o.language);
+  const fs::path file = utf8Path(o.positional[0]);
+  const Document doc = loadDocument(o.positional[0]);
+  if (!doc.selectSingle("/centro/horarios_grupo") &&
+      !doc.selectSingle("/centro/horarios_ocupaciones"))
+    throw Error("El fichero " + displayPath(file) +
+                " no tiene horarios que mostrar (ni \"horarios_grupo\" ni "
+                "\"horarios_ocupaciones\" bajo \"centro\").");
+  std::optional<ItacaReference> reference;
+  const Language names = takenLanguage(LanguageUse::Names, language);
+  if (o.names) reference.emplace(loadDocument(*o.names), names);
+  else if (ItacaReference::describes(doc)) reference.emplace(doc, names);
+  const TimetableReview review = reviewTimetable(doc, std::move(reference));
+
+  fs::path output = o.output ? utf8Path(*o.output) : fs::path(file).replace_extension(".html");
+  writePreview(output, review, takenLanguage(LanguageUse::DayNames, language));
+
+  Report report;
+  for (const Finding& finding : review.findings) report.addWarning(finding.kind, finding.detail);
+  const std::size_t classes = review.classCount();
+  out << "Vista del horario escrita: «" << displayPath(output) << "»\n"
+      << "  horario_grupo: " << classes << "\n"
+      << "  horario_ocupacion: " << review.records.size() - classes << "\n";
+  if (!review.reference)
+    out << "Sin documento de ITACA con que comparar (--names ORIGINAL.xml): solo se buscan "
+           "profesores y aulas en dos sitios a la vez.\n";
+  if (review.findings.empty()) out << kItacaCheckHeading << ": sin avisos.\n";
+  out << report.warningsText(kItemsPerKind, "véase la vista del horario");
+  return kOk;
 }
 
 // Each template with its shift, description and hour list, as the chooser
@@ -359,8 +441,10 @@ std::string csvField(const std::string& value) {
   return quoted + "\"";
 }
 
-// The records not deleted of a table, as CSV in UTF-8.
-int commandShow(const Options& o, std::ostream& out) {
+// The records not deleted of a table, as CSV in UTF-8; on `err`, a
+// replacement of the tables a process stopped, which may have left the
+// table incomplete.
+int commandShow(const Options& o, std::ostream& out, std::ostream& err) {
   const std::string& what = o.positional[0];
   fs::path folder, name;
   std::string ext = displayPath(utf8Path(what).extension());
@@ -373,6 +457,7 @@ int commandShow(const Options& o, std::ostream& out) {
     folder = resolveTablesFolder(o.tables.value_or(""));
     name = utf8Path(what);
   }
+  for (const std::string& line : interruptedReplacements(folder)) err << line << "\n";
   Table table(folder, displayPath(name), false);
   if (!fs::exists(table.file())) throw MissingFile("No existe la tabla " + displayPath(table.file()));
   table.open();
@@ -402,6 +487,11 @@ int commandRestore(const Options& o, std::ostream& out, std::ostream& err) {
       throw UsageError{UsageError::Id::CopyNumber, "el número de copia debe ser 1 o más: " + n};
     number = std::stoul(n);
   }
+  // A replacement a process stopped: --list tells of it, a restore first
+  // completes or undoes it.
+  for (const std::string& line :
+       o.list ? interruptedReplacements(tables) : recoverInterruptedReplacements(tables))
+    out << line << "\n";
   std::vector<KeptSet> sets = listKeptSets(tables);
   if (sets.empty()) {
     err << noKeptSetsMessage(tables) << "\n";
@@ -444,9 +534,10 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   try {
     Options o = parse(args);
     if (o.command == "templates") return commandTemplates(o, out);
-    if (o.command == "show") return commandShow(o, out);
+    if (o.command == "show") return commandShow(o, out, err);
     if (o.command == "import") return commandImport(o, out, err);
     if (o.command == "restore") return commandRestore(o, out, err);
+    if (o.command == "preview") return commandPreview(o, out);
     return commandExport(o, out, err);
   } catch (const UsageError& e) {
     err << "transvelmar: " << e.message << "\n";

@@ -4,40 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "common/text.h"
-
 namespace tvi {
 
 namespace {
-
-// A JSON string literal of UTF-8 text, escaped by nlohmann. A malformed
-// sequence (a value taken from a document that lied about its encoding)
-// becomes the escape \ufffd: nlohmann's replace handler would write U+FFFD
-// as raw bytes unless every other non-ASCII character were escaped too, and
-// the report keeps accented letters readable while a broken byte shows as
-// plain ASCII wherever the file is opened. So the text goes to nlohmann in
-// its well-formed runs.
-void appendJsonString(std::string& out, std::string_view text) {
-  out += '"';
-  std::size_t runStart = 0;
-  const auto appendRun = [&](std::size_t runEnd) {
-    if (runEnd == runStart) return;
-    const std::string quoted = nlohmann::json(text.substr(runStart, runEnd - runStart))
-                                   .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    out.append(quoted, 1, quoted.size() - 2);
-  };
-  for (std::size_t pos = 0; pos < text.size();) {
-    const Utf8Step step = decodeUtf8(text, pos);
-    if (!step.valid) {
-      appendRun(pos);
-      out += "\\ufffd";
-      runStart = pos + step.length;
-    }
-    pos += step.length;
-  }
-  appendRun(text.size());
-  out += '"';
-}
 
 // Every kind a run reports, with the heading a person reads it under.
 struct KindHeading {
@@ -62,7 +31,53 @@ constexpr KindHeading kKindHeadings[] = {
     {"soluc_hora_desconocida", "Filas de SOLUC con una hora que no está en DIASHORAST"},
     {"soluc_clase_sin_docente", "Clases escritas sin profesor"},
     {"soluc_clase_sin_aula", "Clases escritas sin aula"},
+    {"itaca_grupo_desconocido", "Grupos que no están en el documento de ITACA"},
+    {"itaca_contenido_desconocido", "Contenidos que no están en el documento de ITACA"},
+    {"itaca_contenido_de_otro_curso", "Contenidos que ITACA da para otro curso que el del grupo"},
+    {"itaca_docente_desconocido", "Profesores que no están en el documento de ITACA"},
+    {"itaca_aula_desconocida", "Aulas que no están en el documento de ITACA"},
+    {"itaca_ocupacion_desconocida", "Ocupaciones que no están en el documento de ITACA"},
+    {"itaca_sesion_fuera_de_plantilla", "Sesiones que la plantilla de ITACA no tiene"},
+    {"docente_en_dos_sitios", "Profesores en dos sitios a la vez"},
+    {"aula_con_dos_docentes", "Aulas con dos profesores a la vez"},
 };
+
+// Items grouped by kind, kinds in the order of their first item.
+std::vector<ReportGroup> groupByKind(const std::vector<ReportItem>& items) {
+  std::vector<ReportGroup> out;
+  for (const auto& item : items) {
+    auto group = std::find_if(out.begin(), out.end(),
+                              [&](const ReportGroup& g) { return g.kind == item.kind; });
+    if (group == out.end()) group = out.insert(out.end(), {item.kind, kindHeading(item.kind), {}});
+    group->details.push_back(item.detail);
+  }
+  return out;
+}
+
+// Per kind "heading (count):" and the details indented, at most maxPerKind
+// of them (0: all) and then how many more.
+std::string groupedText(const std::vector<ReportGroup>& groups, std::size_t maxPerKind,
+                        const std::string& moreHint) {
+  std::string out;
+  for (const auto& group : groups) {
+    out += group.heading + " (" + std::to_string(group.details.size()) + "):\n";
+    const std::size_t shown =
+        maxPerKind ? std::min(maxPerKind, group.details.size()) : group.details.size();
+    for (std::size_t i = 0; i < shown; ++i) out += "  " + group.details[i] + "\n";
+    if (shown < group.details.size()) {
+      out += "  … y " + std::to_string(group.details.size() - shown) + " más";
+      if (!moreHint.empty()) out += " (" + moreHint + ")";
+      out += "\n";
+    }
+  }
+  return out;
+}
+
+nlohmann::ordered_json itemsJson(const std::vector<ReportItem>& items) {
+  auto out = nlohmann::ordered_json::array();
+  for (const auto& item : items) out.push_back({{"kind", item.kind}, {"detail", item.detail}});
+  return out;
+}
 
 }  // namespace
 
@@ -75,6 +90,7 @@ std::string kindHeading(const std::string& kind) {
 void Report::clear() {
   counts_.clear();
   items_.clear();
+  warnings_.clear();
   notes_.clear();
 }
 
@@ -92,58 +108,32 @@ void Report::add(std::string kind, std::string detail) {
   items_.push_back({std::move(kind), std::move(detail)});
 }
 
+void Report::addWarning(std::string kind, std::string detail) {
+  warnings_.push_back({std::move(kind), std::move(detail)});
+}
+
 void Report::addNote(std::string text) { notes_.push_back(std::move(text)); }
 
 std::string Report::toJson(const std::string& run) const {
-  std::string out = "{\n  \"run\": ";
-  appendJsonString(out, run);
-  if (!notes_.empty()) {
-    out += ",\n  \"notes\": [";
-    for (std::size_t i = 0; i < notes_.size(); ++i) {
-      out += i ? ",\n    " : "\n    ";
-      appendJsonString(out, notes_[i]);
-    }
-    out += "\n  ]";
-  }
-  out += ",\n  \"counts\": {";
-  for (std::size_t i = 0; i < counts_.size(); ++i) {
-    out += i ? ",\n    " : "\n    ";
-    appendJsonString(out, counts_[i].first);
-    out += ": " + std::to_string(counts_[i].second);
-  }
-  out += counts_.empty() ? "}" : "\n  }";
-  out += ",\n  \"passed_over\": [";
-  for (std::size_t i = 0; i < items_.size(); ++i) {
-    out += i ? ",\n    {\"kind\": " : "\n    {\"kind\": ";
-    appendJsonString(out, items_[i].kind);
-    out += ", \"detail\": ";
-    appendJsonString(out, items_[i].detail);
-    out += "}";
-  }
-  out += items_.empty() ? "]" : "\n  ]";
-  out += "\n}\n";
-  return out;
+  nlohmann::ordered_json json;
+  json["run"] = run;
+  if (!notes_.empty()) json["notes"] = notes_;
+  auto& counts = json["counts"] = nlohmann::ordered_json::object();
+  for (const auto& [what, n] : counts_) counts[what] = n;
+  json["warnings"] = itemsJson(warnings_);
+  json["passed_over"] = itemsJson(items_);
+  // Values come from documents and tables that may lie about their
+  // encoding; a broken sequence must not make the whole report unreadable.
+  return json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
-std::vector<std::string> Report::lines() const {
-  std::vector<std::string> out;
-  out.reserve(items_.size());
-  for (const auto& item : items_) out.push_back(item.detail);
-  return out;
-}
+std::vector<ReportGroup> Report::groups() const { return groupByKind(items_); }
 
-std::vector<ReportGroup> Report::groups() const {
-  std::vector<ReportGroup> out;
-  for (const auto& item : items_) {
-    auto group = std::find_if(out.begin(), out.end(),
-                              [&](const ReportGroup& g) { return g.kind == item.kind; });
-    if (group == out.end()) group = out.insert(out.end(), {item.kind, kindHeading(item.kind), {}});
-    group->details.push_back(item.detail);
-  }
-  return out;
-}
+std::vector<ReportGroup> Report::warningGroups() const { return groupByKind(warnings_); }
 
-bool Report::hasSomethingToTell() const { return !items_.empty() || !notes_.empty(); }
+bool Report::hasSomethingToTell() const {
+  return !items_.empty() || !warnings_.empty() || !notes_.empty();
+}
 
 std::string elementCount(std::size_t n) {
   return n == 1 ? std::string("1 elemento") : std::to_string(n) + " elementos";
@@ -151,6 +141,14 @@ std::string elementCount(std::size_t n) {
 
 std::string Report::detailsText() const {
   std::string out;
+  if (!warnings_.empty()) {
+    out += std::string(kItacaCheckHeading) + ":\n";
+    for (const ReportGroup& group : warningGroups()) {
+      out += group.heading + " (" + elementCount(group.details.size()) + "):\n";
+      for (const std::string& detail : group.details) out += "  " + detail + "\n";
+    }
+    out += "\n";
+  }
   for (const std::string& note : notes_) out += note + "\n";
   if (!notes_.empty()) out += "\n";
   const auto kinds = groups();
@@ -163,19 +161,14 @@ std::string Report::detailsText() const {
 }
 
 std::string Report::passedOverText(std::size_t maxPerKind, const std::string& moreHint) const {
-  std::string out;
-  for (const auto& group : groups()) {
-    out += group.heading + " (" + std::to_string(group.details.size()) + "):\n";
-    const std::size_t shown =
-        maxPerKind ? std::min(maxPerKind, group.details.size()) : group.details.size();
-    for (std::size_t i = 0; i < shown; ++i) out += "  " + group.details[i] + "\n";
-    if (shown < group.details.size()) {
-      out += "  … y " + std::to_string(group.details.size() - shown) + " más";
-      if (!moreHint.empty()) out += " (" + moreHint + ")";
-      out += "\n";
-    }
-  }
-  return out;
+  return groupedText(groups(), maxPerKind, moreHint);
+}
+
+std::string Report::warningsText(std::size_t maxPerKind, const std::string& moreHint) const {
+  if (warnings_.empty()) return {};
+  return std::string(kItacaCheckHeading) + " (" + std::to_string(warnings_.size()) +
+         (warnings_.size() == 1 ? " aviso" : " avisos") + "):\n" +
+         groupedText(warningGroups(), maxPerKind, moreHint);
 }
 
 }  // namespace tvi

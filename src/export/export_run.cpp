@@ -16,6 +16,7 @@
 #include "export/soluc_rows.h"
 #include "itaca/collections.h"
 #include "tables/catalogue.h"
+#include "tables/replacement.h"
 #include "tables/table.h"
 #include "template/chooser.h"
 #include "template/dias_horas.h"
@@ -54,7 +55,12 @@ ExportRun::~ExportRun() = default;
 const RunResult& ExportRun::run() {
   report_.clear();
   summary_ = {};
+  review_ = {};
   DocXML = Document();
+  // A replacement of the tables a process stopped is completed or undone
+  // before anything reads them.
+  for (const std::string& note : recoverInterruptedReplacements(tablesFolder_))
+    report_.addNote(note);
 
   ui_.message(Message::of(Message::Id::OpenItacaFile));
   if (auto chosen = ui_.openXmlFile()) result_.file = *chosen;
@@ -82,6 +88,9 @@ const RunResult& ExportRun::run() {
   report_.setCount("filas_saltadas", summary_.filasSaltadas);
   report_.addNote("Archivo escrito: «" + displayPath(output_) + "» (plantilla " +
                   result_.settled->code + ").");
+  for (const Finding& finding : review_.findings) report_.addWarning(finding.kind, finding.detail);
+  if (review_.findings.empty())
+    report_.addNote(std::string(kItacaCheckHeading) + ": sin avisos.");
   const std::string languageNoted = languageNote(result_.language, {LanguageUse::DayNames});
   if (!languageNoted.empty()) report_.addNote(languageNoted);
 
@@ -107,6 +116,10 @@ void ExportRun::exportDocument() {
   DocXML = loaded ? std::move(*loaded) : Document::load(result_.file, kCollectionsRead);
   checkItacaRoot(DocXML, result_.file);
   const FullCodes codes(DocXML);
+  const std::optional<Language> language = parseLanguage(result_.language);
+  // What the input knows, for the check: its root goes when the document
+  // is built.
+  ItacaReference reference(DocXML, *languageFor(LanguageUse::Names, language));
 
   checkTemplateHours(plantilla.hours, plantilla.code, result_.file);
 
@@ -124,8 +137,7 @@ void ExportRun::exportDocument() {
       bindTable(tablesFolder_, id, false)->open();  // throws the table's own message
   }
 
-  CrearDiasHoras(tablesFolder_, plantilla,
-                 *languageFor(LanguageUse::DayNames, parseLanguage(result_.language)));
+  CrearDiasHoras(tablesFolder_, plantilla, *languageFor(LanguageUse::DayNames, language));
 
   BusyCursor busy(ui_);
   OnExit closeOnFailure([this] { tables_.reset(); });
@@ -133,10 +145,12 @@ void ExportRun::exportDocument() {
   buildDocument(codes, plantilla.code);
   std::unique_ptr<ExportTables> tables = std::move(tables_);
   tables->closeAll();
+  TimetableReview review = reviewTimetable(DocXML, std::move(reference));
 
   const fs::path output = exportOutputPath(result_.file);
   DocXML.save(output);
   output_ = output;
+  review_ = std::move(review);
 }
 
 void ExportRun::buildDocument(const FullCodes& codes, const std::string& plantilla) {

@@ -31,7 +31,10 @@
 //   stays whole when the save fails); the input file is never written;
 // - an ITACA code that the tables hold cut to their field's width is
 //   written whole when the input document holds exactly one code it fits
-//   (see FullCodes).
+//   (see FullCodes);
+// - every record written is checked against the input document (see
+//   checkForItaca): what ITACA may refuse or misfile goes into the report
+//   as warnings, and the document is written as it is all the same.
 
 #include <ctime>
 #include <filesystem>
@@ -41,6 +44,7 @@
 #include "app/interaction.h"
 #include "app/run.h"
 #include "common/report.h"
+#include "export/itaca_check.h"
 #include "export/passes.h"
 #include "itaca/document.h"
 
@@ -73,6 +77,10 @@ class ExportRun {
   // What the last run wrote.
   const ExportSummary& summary() const { return summary_; }
 
+  // The timetable the last finished run wrote, with its check against the
+  // input document: what the preview draws.
+  const TimetableReview& review() const { return review_; }
+
   // Whether the run holds its tables open; never once run() has returned,
   // whichever way.
   bool tablesOpen() const { return tables_ != nullptr; }
@@ -95,6 +103,7 @@ class ExportRun {
   // SOLUC from its check before DIASHORAST is rebuilt until the eight
   // tables are opened, which take it over.
   std::unique_ptr<Table> soluc_;
+  TimetableReview review_;
 };
 
 // "ResultadoVelmar" + file name, in the input's folder.

@@ -1,23 +1,17 @@
 #pragma once
 // What the two passes share (not part of the export's interface).
 
-#include <array>
-#include <cstdint>
 #include <string>
 
 #include <pugixml.hpp>
 
 #include "common/text.h"
 #include "export/passes.h"
+#include "export/session_records.h"
 #include "export/soluc_rows.h"
 #include "tables/table.h"
 
 namespace tvi::passes {
-
-inline const char* dayLetter(std::int32_t dia) {
-  static constexpr std::array<const char*, 7> kLetters = {"L", "M", "X", "J", "V", "S", "D"};
-  return dia >= 1 && dia <= 7 ? kLetters[static_cast<std::size_t>(dia - 1)] : "";
-}
 
 // SOLUC names groups, subjects, occupations, teachers and rooms by their
 // short codes; an empty code names none of them, even where a table holds

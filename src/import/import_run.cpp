@@ -2,18 +2,21 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <system_error>
 
 #include "app/unexpected_failure.h"
 #include "common/error.h"
 #include "common/text.h"
-#include "import/kept_sets.h"
+#include "disk/file_error.h"
+#include "disk/work_folder.h"
 #include "import/staging.h"
 #include "import/steps.h"
-#include "itaca/atomic_file.h"
 #include "itaca/collections.h"
 #include "tables/catalogue.h"
+#include "tables/replacement.h"
 #include "tables/table.h"
+#include "tables/table_messages.h"
 #include "template/chooser.h"
 #include "template/dias_horas.h"
 
@@ -49,32 +52,36 @@ Error asLiveFailure(const Error& e, const std::filesystem::path& staging,
 
 // A folder of its own in the system's temporary folder, for a rehearsal:
 // the tables folder is not written, not even to hold the work (it may be
-// read-only, or watched by Velmaran). Removed with whatever it holds.
+// read-only, or watched by Velmaran). Removed with whatever it holds; those
+// of rehearsals a process stopped at once go when the next one begins.
 class ScratchFolder {
  public:
   ScratchFolder() {
     std::error_code ec;
     const std::filesystem::path parent = std::filesystem::temp_directory_path(ec);
-    if (!ec) path_ = createFreshFolder(parent, "transvelmar-ensayo-", ec);
-    if (!path_.empty()) return;
+    std::string reason = ec ? fileErrorReason(ec) : std::string();
+    if (!ec) {
+      WorkFolder::removeAbandoned(parent, kPrefix);
+      try {
+        folder_ = std::make_unique<WorkFolder>(parent, kPrefix);
+        return;
+      } catch (const FileIoError& e) {
+        reason = e.reason();
+      }
+    }
     throw Error("No se puede crear una carpeta de trabajo para el ensayo en la carpeta "
                 "temporal del sistema" +
-                (parent.empty() ? std::string() : " «" + displayPath(parent) + "»") +
-                (ec ? " (" + fileErrorReason(ec) + ")" : std::string()) +
-                ". Compruebe que la carpeta temporal existe, que tiene permiso para escribir en "
+                (parent.empty() ? std::string() : " «" + displayPath(parent) + "»") + " (" +
+                reason +
+                "). Compruebe que la carpeta temporal existe, que tiene permiso para escribir en "
                 "ella y que queda espacio libre en el disco. " +
                 kNoTableChanged);
   }
-  ~ScratchFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path& path() const { return folder_->path(); }
 
  private:
-  std::filesystem::path path_;
+  static constexpr const char* kPrefix = "transvelmar-ensayo-";
+  std::unique_ptr<WorkFolder> folder_;
 };
 
 }  // namespace
@@ -94,6 +101,10 @@ ImportRun::ImportRun(RunInput input, Interaction& ui, Report& report)
 
 const RunResult& ImportRun::run() {
   report_.clear();
+  // A replacement a process stopped is completed or undone before anything
+  // else; a rehearsal leaves the tables folder alone.
+  if (!input_.rehearsal)
+    for (const std::string& note : recoverInterruptedReplacements(tablesFolder_)) report_.addNote(note);
   if (auto chosen = ui_.openXmlFile()) result_.file = *chosen;
   std::error_code ec;
   if (result_.file.empty() || !std::filesystem::is_regular_file(result_.file, ec)) {
@@ -155,7 +166,7 @@ void ImportRun::convert(bool& replaced) {
   BusyCursor busy(ui_);
   // The steps build the tables aside; the live ones are replaced only
   // when all ten have finished, so a failure changes no table.
-  StagedTables::checkNotInUse(tablesFolder_);
+  checkTablesNotInUse(tablesFolder_);
   StagedTables staged(tablesFolder_);
   buildIn(staged.folder(), plantilla, language);
   SetCause cause;

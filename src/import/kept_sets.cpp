@@ -2,31 +2,23 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <system_error>
 #include <utility>
 
 #include "common/error.h"
+#include "common/path_text.h"
 #include "common/sha256.h"
-#include "common/text.h"
-#include "import/staging.h"
-#include "itaca/atomic_file.h"
-#include "tables/catalogue.h"
-#include "tables/file_io.h"
+#include "disk/file_error.h"
+#include "disk/atomic_file.h"
+#include "disk/file_system.h"
+#include "tables/table_messages.h"
 
 namespace fs = std::filesystem;
 
 namespace tvi {
 
 namespace {
-
-std::string text(const fs::path& p) { return displayPath(p); }
-
-std::string stamp(const std::tm& t, const char* format) {
-  char out[64];
-  std::snprintf(out, sizeof out, format, t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
-                t.tm_min, t.tm_sec);
-  return out;
-}
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -65,160 +57,22 @@ std::vector<fs::path> setFolders(const fs::path& keptFolder) {
   return folders;
 }
 
-std::string folderName(const fs::path& folder) { return displayPath(folder.filename()); }
-
-// A kept file's name must be one of the seven tables' .DBF or .MDX, in any
-// case: a manifest cannot send a restore anywhere else.
-std::optional<TableId> tableOfFile(const std::string& name) {
-  for (TableId id : importedTables())
-    for (const char* ext : {".DBF", ".MDX"})
-      if (ansiEqualNoCase(name, std::string(tableDef(id).name) + ext)) return id;
-  return std::nullopt;
-}
-
-bool isIndex(const std::string& name) {
-  return name.size() > 4 && ansiEqualNoCase(name.substr(name.size() - 4), ".MDX");
-}
-
-// "la tabla ASIGT" for a data file, "el índice PROFT.MDX" for an index.
-std::string fileNoun(const std::string& name) {
-  if (isIndex(name)) return "el índice " + name;
-  const auto id = tableOfFile(name);
-  return std::string("la tabla ") + (id ? tableDef(*id).name : name.c_str());
-}
-
-std::string readWhole(const fs::path& file) {
-  auto f = fileio::LockedFile::openExisting(file, fileio::LockMode::Shared);
-  return f.readAll();
-}
-
-void writeWhole(const fs::path& file, const std::string& bytes) {
-  auto f = fileio::LockedFile::createEmpty(file);
-  f.writeAt(0, bytes.data(), bytes.size());
-  f.close();
-  fileio::flushToDisk(file);
-}
-
-// A value as one manifest line holds it: a line break (which a template
-// code may carry) would end the line.
-std::string oneLine(std::string value) {
-  std::replace(value.begin(), value.end(), '\n', ' ');
-  std::replace(value.begin(), value.end(), '\r', ' ');
-  return value;
-}
-
-// Where the tables folder's origin is recorded, beside the kept sets.
-fs::path originRecord(const fs::path& tablesFolder) {
-  return keptSetsFolder(tablesFolder).parent_path() / "tablas_actuales.txt";
-}
-
-std::string absoluteText(const fs::path& file) {
-  std::error_code ec;
-  const fs::path absolute = fs::absolute(file, ec);
-  return text(ec ? file : absolute);
-}
-
-// The lines of an origin, each key led by `prefix`.
-std::string originLines(const TablesOrigin& origin, const std::string& prefix) {
-  return prefix + "fecha=" + oneLine(origin.time) + "\n" + prefix + "archivo=" +
-         oneLine(absoluteText(origin.inputFile)) + "\n" + prefix + "plantilla=" +
-         oneLine(origin.templateCode) + "\n";
-}
-
-// Takes a line of an origin, its key without prefix; false when the key
-// is none of an origin's.
-bool readOriginLine(TablesOrigin& origin, const std::string& key, const std::string& value) {
-  if (key == "fecha") origin.time = value;
-  else if (key == "archivo") origin.inputFile = utf8Path(value);
-  else if (key == "plantilla") origin.templateCode = value;
-  else return false;
-  return true;
-}
-
-bool isHex64(const std::string& s) {
-  return s.size() == 64 && std::all_of(s.begin(), s.end(), [](char c) {
-           return isDigit(c) || (c >= 'a' && c <= 'f');
-         });
-}
-
 // Reads the manifest into `set`; a fault goes to set.damage.
 void readManifest(KeptSet& set) {
   std::string bytes;
   try {
-    bytes = readWhole(set.folder / kManifestName);
-  } catch (const fileio::FileIoError& e) {
-    set.damage = e.kind() == fileio::FailureKind::NotFound
+    bytes = readFileLocked(set.folder / kManifestName);
+  } catch (const FileIoError& e) {
+    set.damage = e.kind() == FileFailure::NotFound
                      ? std::string("falta su manifiesto (") + kManifestName + ")"
                      : "no se puede leer su manifiesto: " + e.reason();
     return;
   }
-  std::size_t lineNumber = 0, at = 0;
-  while (at < bytes.size()) {
-    std::size_t end = bytes.find('\n', at);
-    if (end == std::string::npos) end = bytes.size();
-    std::string line = bytes.substr(at, end - at);
-    at = end + 1;
-    ++lineNumber;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == '#') continue;
-    const auto eq = line.find('=');
-    const std::string key = line.substr(0, eq);
-    const std::string value = eq == std::string::npos ? std::string() : line.substr(eq + 1);
-    bool fine = eq != std::string::npos;
-    if (!fine) {
-    } else if (key == "fecha") {
-      set.time = value;
-    } else if (key == "motivo") {
-      fine = value == "importación" || value == "restauración";
-      set.cause.restore = value == "restauración";
-    } else if (key == "archivo") {
-      set.cause.inputFile = utf8Path(value);
-    } else if (key == "plantilla") {
-      set.cause.templateCode = value;
-    } else if (key == "idioma") {
-      set.cause.language = value;
-    } else if (key == "copia") {
-      set.cause.restoredSet = value;
-    } else if (key.rfind("origen_", 0) == 0) {
-      readOriginLine(set.origin, key.substr(7), value);
-    } else if (key == "tabla") {
-      // "NOMBRE.DBF tamaño sha256"
-      KeptFile file;
-      const auto s1 = value.find(' '), s2 = value.rfind(' ');
-      fine = s1 != std::string::npos && s2 > s1;
-      if (fine) {
-        file.name = value.substr(0, s1);
-        const std::string size = value.substr(s1 + 1, s2 - s1 - 1);
-        file.sha256 = value.substr(s2 + 1);
-        fine = tableOfFile(file.name) && !size.empty() && size.size() <= 19 &&
-               std::all_of(size.begin(), size.end(), isDigit) && isHex64(file.sha256);
-        if (fine) file.size = std::stoull(size);
-      }
-      if (fine) set.files.push_back(std::move(file));
-    }
-    if (!fine) {
-      set.damage = "su manifiesto está dañado (línea " + std::to_string(lineNumber) + ")";
-      return;
-    }
-  }
-  if (set.files.empty()) set.damage = "su manifiesto no nombra ninguna tabla";
-}
-
-// The bytes of one kept file, checked against the manifest; the damage
-// found, if any, goes to `damage`.
-std::string checkedBytes(const KeptSet& set, const KeptFile& file, std::string& damage) {
-  std::string bytes;
-  try {
-    bytes = readWhole(set.folder / file.name);
-  } catch (const fileio::FileIoError& e) {
-    damage = e.kind() == fileio::FailureKind::NotFound
-                 ? "falta " + fileNoun(file.name)
-                 : "no se puede leer " + fileNoun(file.name) + ": " + e.reason();
-    return {};
-  }
-  if (bytes.size() != file.size || sha256Hex(bytes) != file.sha256)
-    damage = fileNoun(file.name) + " ha cambiado desde que se guardó";
-  return bytes;
+  Manifest manifest = parseManifest(bytes, set.damage);
+  set.time = std::move(manifest.time);
+  set.cause = std::move(manifest.cause);
+  set.origin = std::move(manifest.origin);
+  set.files = std::move(manifest.files);
 }
 
 }  // namespace
@@ -227,91 +81,30 @@ fs::path keptSetsFolder(const fs::path& tablesFolder) {
   return tablesFolder / "TransVelmarItaca" / "anteriores";
 }
 
+// Where the tables folder's origin is recorded, beside the kept sets.
+fs::path originRecord(const fs::path& tablesFolder) {
+  return keptSetsFolder(tablesFolder).parent_path() / "tablas_actuales.txt";
+}
+
 std::string KeptSet::describe() const {
   std::string d;
   if (cause.restore) {
     d = "antes de restaurar la copia " + cause.restoredSet;
   } else {
-    d = "antes de importar «" + text(cause.inputFile.filename()) + "»";
+    d = "antes de importar «" + displayPath(cause.inputFile.filename()) + "»";
     if (!cause.templateCode.empty()) d += ", plantilla " + cause.templateCode;
   }
   if (!origin.known()) return d;
-  std::string made = "las de «" + text(origin.inputFile.filename()) + "»";
+  std::string made = "las de «" + displayPath(origin.inputFile.filename()) + "»";
   if (!origin.templateCode.empty()) made += ", plantilla " + origin.templateCode;
   return made + " (importadas el " + origin.time + "), guardadas " + d;
-}
-
-std::vector<KeptSet> listKeptSets(const fs::path& tablesFolder) {
-  std::vector<KeptSet> sets;
-  for (const fs::path& folder : setFolders(keptSetsFolder(tablesFolder))) {
-    KeptSet set;
-    set.folder = folder;
-    set.name = folderName(folder);
-    readManifest(set);
-    if (set.time.empty()) {
-      // The time its name carries, as the manifest would have it.
-      set.time = set.name.substr(0, 10) + " " + set.name.substr(11, 8);
-      std::replace(set.time.begin() + 11, set.time.end(), '-', ':');
-    }
-    sets.push_back(std::move(set));
-  }
-  return sets;
-}
-
-void verifyKeptSet(KeptSet& set) {
-  for (const KeptFile& file : set.files) {
-    if (!set.damage.empty()) return;
-    checkedBytes(set, file, set.damage);
-  }
-}
-
-fs::path createSetFolder(const fs::path& keptFolder, const std::tm& time) {
-  std::error_code ec;
-  fs::create_directories(keptFolder, ec);
-  const std::string base = stamp(time, "%04d-%02d-%02d_%02d-%02d-%02d");
-  for (unsigned n = 1; !ec && n < 1000; ++n) {
-    const fs::path candidate = keptFolder / (n == 1 ? base : base + "-" + std::to_string(n));
-    if (fs::create_directory(candidate, ec)) return candidate;
-  }
-  if (!ec) ec = std::make_error_code(std::errc::file_exists);
-  throw Error("No se puede crear la carpeta donde se guardan las tablas anteriores («" +
-              text(keptFolder) + "»: " + fileErrorReason(ec) +
-              "). Compruebe que tiene permiso de escritura y espacio libre en el disco. " +
-              kNoTableChanged);
-}
-
-void writeManifest(const fs::path& setFolder, const std::tm& time, const SetCause& cause,
-                   const TablesOrigin& held, const std::vector<fs::path>& files) {
-  std::string m =
-      "# TransVelmarItaca: tablas de Velmaran tal como estaban antes de sustituirlas.\n"
-      "# Para volver a ellas: transvelmar restore (véase transvelmar restore --list).\n";
-  m += "fecha=" + stamp(time, "%04d-%02d-%02d %02d:%02d:%02d") + "\n";
-  if (cause.restore) {
-    m += "motivo=restauración\ncopia=" + cause.restoredSet + "\n";
-  } else {
-    m += "motivo=importación\narchivo=" + oneLine(absoluteText(cause.inputFile)) +
-         "\nplantilla=" + oneLine(cause.templateCode) + "\nidioma=" + oneLine(cause.language) +
-         "\n";
-  }
-  if (held.known()) m += originLines(held, "origen_");
-  for (const fs::path& file : files) {
-    const std::string bytes = readWhole(file);
-    m += "tabla=" + folderName(file) + " " + std::to_string(bytes.size()) + " " +
-         sha256Hex(bytes) + "\n";
-  }
-  writeWhole(setFolder / kManifestName, m);
-}
-
-TablesOrigin originAfter(const SetCause& cause, const std::tm& time) {
-  if (cause.restore) return cause.restoredOrigin;
-  return {stamp(time, "%04d-%02d-%02d %02d:%02d:%02d"), cause.inputFile, cause.templateCode};
 }
 
 TablesOrigin readTablesOrigin(const fs::path& tablesFolder) {
   std::string bytes;
   try {
-    bytes = readWhole(originRecord(tablesFolder));
-  } catch (const fileio::FileIoError&) {
+    bytes = readFileLocked(originRecord(tablesFolder));
+  } catch (const FileIoError&) {
     return {};
   }
   TablesOrigin origin;
@@ -331,32 +124,71 @@ TablesOrigin readTablesOrigin(const fs::path& tablesFolder) {
 
 void recordTablesOrigin(const fs::path& tablesFolder, const TablesOrigin& origin) {
   const fs::path record = originRecord(tablesFolder);
-  std::error_code ec;
   if (!origin.known()) {
-    fs::remove(record, ec);
+    removeQuietly(record);
     return;
   }
-  fs::create_directories(record.parent_path(), ec);
-  replaceFileAtomically(record,
-                        "# TransVelmarItaca: la importación que hizo las tablas de esta carpeta.\n" +
-                            originLines(origin, ""));
+  createFolders(record.parent_path());
+  replaceFileAtomically(record, "# TransVelmarItaca: la importación que hizo las tablas de esta carpeta.\n" +
+                                    originLines(origin, ""));
 }
 
-void discardSetFolder(const fs::path& setFolder) {
-  if (setFolder.empty()) return;
-  std::error_code ec;
-  for (auto it = fs::directory_iterator(setFolder, ec); !ec && it != fs::directory_iterator();
-       it.increment(ec))
-    if (it->path().filename() != kManifestName) return;  // a table the undo left here
-  fs::remove(setFolder / kManifestName, ec);
-  fs::remove(setFolder, ec);
-  // And the folders made to hold it, when no other set is there: a run
-  // given up leaves the tables folder as it found it.
-  fs::remove(setFolder.parent_path(), ec);
-  fs::remove(setFolder.parent_path().parent_path(), ec);
+std::vector<KeptSet> listKeptSets(const fs::path& tablesFolder) {
+  std::vector<KeptSet> sets;
+  for (const fs::path& folder : setFolders(keptSetsFolder(tablesFolder))) {
+    KeptSet set;
+    set.folder = folder;
+    set.name = displayPath(folder.filename());
+    readManifest(set);
+    if (set.time.empty()) {
+      // The time its name carries, as the manifest would have it.
+      set.time = set.name.substr(0, 10) + " " + set.name.substr(11, 8);
+      std::replace(set.time.begin() + 11, set.time.end(), '-', ':');
+    }
+    sets.push_back(std::move(set));
+  }
+  return sets;
 }
 
-void pruneKeptSets(const fs::path& tablesFolder, const fs::path& keep) {
+std::string readKeptFile(const KeptSet& set, const KeptFile& file, std::string& damage) {
+  std::string bytes;
+  try {
+    bytes = readFileLocked(set.folder / file.name);
+  } catch (const FileIoError& e) {
+    damage = e.kind() == FileFailure::NotFound
+                 ? "falta " + keptFileNoun(file.name)
+                 : "no se puede leer " + keptFileNoun(file.name) + ": " + e.reason();
+    return {};
+  }
+  if (bytes.size() != file.size || sha256Hex(bytes) != file.sha256)
+    damage = keptFileNoun(file.name) + " ha cambiado desde que se guardó";
+  return bytes;
+}
+
+void verifyKeptSet(KeptSet& set) {
+  for (const KeptFile& file : set.files) {
+    if (!set.damage.empty()) return;
+    readKeptFile(set, file, set.damage);
+  }
+}
+
+fs::path newSetFolder(const fs::path& keptFolder, const std::tm& time) {
+  char base[64];
+  std::snprintf(base, sizeof base, "%04d-%02d-%02d_%02d-%02d-%02d", time.tm_year + 1900,
+                time.tm_mon + 1, time.tm_mday, time.tm_hour, time.tm_min, time.tm_sec);
+  for (unsigned n = 1; n < 1000; ++n) {
+    const fs::path candidate =
+        keptFolder / (n == 1 ? std::string(base) : std::string(base) + "-" + std::to_string(n));
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(candidate, ec))) return candidate;
+  }
+  throw Error("No se puede dar nombre a la copia de las tablas anteriores en «" +
+              displayPath(keptFolder) + "»: " +
+              fileErrorReason(std::make_error_code(std::errc::file_exists)) +
+              ". Retire copias antiguas de esa carpeta y vuelva a intentarlo. " + kNoTableChanged);
+}
+
+void pruneKeptSets(const fs::path& tablesFolder, const fs::path& keep, const fs::path& trash) {
   const auto folders = setFolders(keptSetsFolder(tablesFolder));
   // The set just made stays even when a clock set back makes it look older
   // than the rest.
@@ -365,51 +197,10 @@ void pruneKeptSets(const fs::path& tablesFolder, const fs::path& keep) {
   std::size_t others = 0;
   for (const fs::path& folder : folders) {
     if (folder == keep || ++others <= room) continue;
-    std::error_code ec;
-    fs::remove_all(folder, ec);
-  }
-}
-
-std::optional<fs::path> restoreKeptSet(const fs::path& tablesFolder, const KeptSet& set) {
-  const std::string which = "la copia " + set.name + " (" + set.describe() + ")";
-  auto refused = [&](const std::string& why) {
-    return Error("No se ha restaurado " + which + ": " + why);
-  };
-  if (!set.damage.empty())
-    throw refused("está dañada, " + set.damage + ". " + kNoTableChanged);
-  try {
-    StagedTables::checkNotInUse(tablesFolder);
-  } catch (const Error& e) {
-    throw refused(e.what());
-  }
-
-  std::optional<StagedTables> staged;
-  try {
-    staged.emplace(tablesFolder);
-  } catch (const Error& e) {
-    throw refused(e.what());
-  }
-  for (const KeptFile& file : set.files) {
-    std::string damage;
-    const std::string bytes = checkedBytes(set, file, damage);
-    if (!damage.empty())
-      throw refused("está dañada, " + damage + ". " + kNoTableChanged);
     try {
-      writeWhole(staged->folder() / file.name, bytes);
-    } catch (const fileio::FileIoError& e) {
-      throw refused("no se ha podido preparar " + fileNoun(file.name) + " en «" +
-                    text(tablesFolder) + "» (" + e.reason() +
-                    "). " + kNoTableChanged);
+      fileSystem().rename(folder, trash / folder.filename());
+    } catch (const FileIoError&) {
     }
-  }
-  SetCause cause;
-  cause.restore = true;
-  cause.restoredSet = set.name;
-  cause.restoredOrigin = set.origin;
-  try {
-    return staged->commit(cause);
-  } catch (const Error& e) {
-    throw refused(e.what());
   }
 }
 

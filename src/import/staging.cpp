@@ -1,15 +1,17 @@
 #include "import/staging.h"
 
 #include <new>
-#include <random>
-#include <system_error>
+#include <vector>
 
 #include "common/error.h"
-#include "common/text.h"
 #include "common/local_time.h"
-#include "common/os_files.h"
-#include "itaca/atomic_file.h"
-#include "tables/file_io.h"
+#include "common/path_text.h"
+#include "disk/file_error.h"
+#include "disk/file_system.h"
+#include "disk/name_lookup.h"
+#include "import/kept_sets.h"
+#include "tables/catalogue.h"
+#include "tables/replacement.h"
 #include "tables/table_messages.h"
 
 namespace fs = std::filesystem;
@@ -18,69 +20,39 @@ namespace tvi {
 
 namespace {
 
-// Hidden, and named so that it cannot be taken for one of Velmaran's tables.
-constexpr const char* kStagingPrefix = ".transvelmar-nuevas-";
+// What the replacement does, for the note of a recovery.
+std::string describe(const SetCause& cause) {
+  if (cause.restore) return "restauración de la copia " + cause.restoredSet;
+  return "importación de «" + displayPath(cause.inputFile.filename()) + "»";
+}
+
+// Records what made the tables of `live`; a record that cannot be written
+// is left out (their origin is then not known) rather than stop the run.
+void noteOrigin(const fs::path& live, const TablesOrigin& origin) noexcept {
+  try {
+    recordTablesOrigin(live, origin);
+  } catch (...) {
+    recordTablesOrigin(live, {});  // removed: no record rather than a wrong one
+  }
+}
 
 }  // namespace
 
-fs::path createFreshFolder(const fs::path& parent, const std::string& prefix,
-                           std::error_code& ec) {
-  std::random_device rd;
-  std::mt19937_64 gen(rd());
-  for (int attempt = 0; attempt < 50; ++attempt) {
-    fs::path candidate = parent / (prefix + std::to_string(gen() % 1000000000ULL));
-    if (fs::create_directory(candidate, ec)) return candidate;
-    if (ec) break;
-  }
-  return {};
-}
-
 StagedTables::StagedTables(fs::path liveFolder) : live_(std::move(liveFolder)) {
-  std::error_code ec;
-  staging_ = createFreshFolder(live_, kStagingPrefix, ec);
-  if (!staging_.empty()) return;
-  if (ec) {
+  try {
+    staging_ = std::make_unique<WorkFolder>(live_, kStagingPrefix);
+  } catch (const FileIoError& e) {
     throw Error("No se puede escribir en la carpeta de las tablas «" + displayPath(live_) + "» (" +
-                fileErrorReason(ec) +
+                e.reason() +
                 "). Compruebe que tiene permiso de escritura y espacio libre en el disco. " +
                 kNoTableChanged);
   }
-  throw Error("No se puede crear una carpeta de trabajo en «" + displayPath(live_) +
-              "». Compruebe que tiene permiso de escritura en la carpeta y vuelva a intentarlo. " +
-              kNoTableChanged);
 }
 
-StagedTables::~StagedTables() {
-  std::error_code ec;
-  fs::remove_all(staging_, ec);
-}
-
-void StagedTables::checkNotInUse(const fs::path& liveFolder) {
-  // The very files commit() moves, whatever the case of their names: the
-  // folder is read once.
-  std::vector<std::string> names;
-  for (TableId id : importedTables()) names.push_back(tableDef(id).name + std::string(".DBF"));
-  for (const fs::path& file : fileio::findAllNoCase(liveFolder, names)) {
-    try {
-      auto lock = fileio::LockedFile::openExisting(file, fileio::LockMode::Exclusive);
-      lock.close();
-    } catch (const fileio::FileIoError& e) {
-      if (e.kind() == fileio::FailureKind::NotFound) continue;
-      // The name as the catalogue spells it, which the file's matches but
-      // for ASCII letter case.
-      const std::string name = ansiUpper(displayPath(file.stem()));
-      if (e.kind() == fileio::FailureKind::Locked)
-        throw Error(dbf::lockedMessage(name) + " " + kNoTableChanged);
-      throw Error("No se puede abrir la tabla " + name + " («" + displayPath(file) + "»): " +
-                  e.reason() +
-                  ". Compruebe que tiene permiso para modificarla y vuelva a intentarlo. " +
-                  kNoTableChanged);
-    }
-  }
-}
+StagedTables::~StagedTables() = default;
 
 std::optional<fs::path> StagedTables::commit(const SetCause& cause) {
-  checkNotInUse(live_);
+  checkTablesNotInUse(live_);
 
   // Every rename is planned before the first one is done: once the live
   // folder starts to change nothing may fail unnoticed, and a failed
@@ -90,88 +62,74 @@ std::optional<fs::path> StagedTables::commit(const SetCause& cause) {
   std::vector<std::string> names;
   for (TableId id : importedTables())
     for (const char* ext : {".DBF", ".MDX"}) names.push_back(tableDef(id).name + std::string(ext));
-  const std::vector<fs::path> previous = fileio::findAllNoCase(live_, names);
-  const std::vector<fs::path> replacing = fileio::findAllNoCase(staging_, names);
+  const std::vector<fs::path> previous = findAllNoCase(live_, names);
+  const std::vector<fs::path> replacing = findAllNoCase(folder(), names);
   const std::tm now = localNow();
   const TablesOrigin held = readTablesOrigin(live_);
-  // Nothing to keep on a first import into an empty folder.
-  const fs::path set = previous.empty() ? fs::path() : createSetFolder(keptSetsFolder(live_), now);
-  std::vector<Move> plan;
-  for (const fs::path& f : previous) plan.push_back({f, set / f.filename()});
-  for (const fs::path& f : replacing) plan.push_back({f, live_ / f.filename()});
+  // Nothing to keep on a first import into an empty folder. The previous
+  // files gather in the staging folder; the gathering, manifest and all,
+  // then becomes their set by one rename.
+  const fs::path keptFolder = keptSetsFolder(live_);
+  const fs::path set = previous.empty() ? fs::path() : newSetFolder(keptFolder, now);
+  const fs::path gathering = folder() / "anteriores";
+  std::vector<TableMove> moves;
+  std::vector<fs::path> gathered;
+  for (const fs::path& f : previous) {
+    gathered.push_back(gathering / f.filename());
+    moves.push_back({f, gathered.back()});
+  }
+  if (!set.empty()) moves.push_back({gathering, set});
+  // Stopped before the set has its place, the replacement is undone; after
+  // it, completed.
+  const std::size_t undoneBelow = moves.size();
+  for (const fs::path& f : replacing) moves.push_back({f, live_ / f.filename()});
+  TableReplacement replacement(live_, folder(), describe(cause), set, std::move(moves),
+                               undoneBelow);
 
-  std::size_t done = 0;
   auto giveUp = [&](const std::string& reason) {
-    undo(plan, done);
-    discardSetFolder(set);
+    // Whatever could not be walked back stays, with the record, for the
+    // next run: the staging folder may hold previous tables.
+    if (!replacement.undo()) staging_->keep();
     return Error("No se han podido sustituir las tablas de «" + displayPath(live_) + "» (" + reason +
                  "). Se han dejado las tablas anteriores tal como estaban; compruebe que tiene "
                  "permiso de escritura en la carpeta y espacio libre en el disco, y vuelva a "
                  "intentarlo.");
   };
-  auto moveUpTo = [&](std::size_t end) {
-    for (; done < end; ++done) {
-      std::error_code moveError;
-      fileio::rename(plan[done].from, plan[done].to, moveError);
-      if (moveError) throw giveUp(fileErrorReason(moveError));
-    }
-  };
-
-  // The new tables are on the disk before any of them takes a previous
-  // one's place: a power cut afterwards finds them whole.
-  for (const fs::path& f : replacing) {
-    try {
-      fileio::flushToDisk(f);
-    } catch (const fileio::FileIoError& e) {
-      throw giveUp(e.reason());
-    }
-  }
-
-  // The previous tables go into the set first; the manifest describes the
-  // very bytes moved there, before any new table takes their place.
-  moveUpTo(previous.size());
-  if (!set.empty()) {
-    try {
-      std::vector<fs::path> kept;
-      for (std::size_t i = 0; i < previous.size(); ++i) kept.push_back(plan[i].to);
-      writeManifest(set, now, cause, held, kept);
-    } catch (const fileio::FileIoError& e) {
-      throw giveUp(e.reason());
-    } catch (const std::bad_alloc&) {
-      throw giveUp("no hay memoria suficiente");
-    } catch (const std::exception& e) {
-      throw giveUp(e.what());
-    }
-  }
-  moveUpTo(plan.size());
-  fileio::flushFolderToDisk(live_);
-  // What made the new tables, for the set that will one day keep them. A
-  // record that cannot be written must not stay naming the previous ones.
   try {
-    recordTablesOrigin(live_, originAfter(cause, now));
-  } catch (...) {
-    recordTablesOrigin(live_, {});
+    // The new tables are on the disk before any of them takes a previous
+    // one's place: a power cut afterwards finds them whole.
+    for (const fs::path& f : replacing) flushFile(f);
+    if (!set.empty()) fileSystem().createFolder(gathering);
+    replacement.begin(now);
+    replacement.moveUpTo(previous.size());
+    if (!set.empty()) {
+      // The manifest describes the very bytes gathered, before the set
+      // takes its place among the others.
+      writeFileDurably(gathering / kManifestName, manifestText(now, cause, held, gathered));
+      fileSystem().flushFolder(gathering);
+      createFolders(keptFolder);
+      replacement.moveUpTo(undoneBelow);
+      fileSystem().flushFolder(keptFolder);
+    }
+    replacement.moveUpTo(previous.size() + (set.empty() ? 0 : 1) + replacing.size());
+    fileSystem().flushFolder(live_);
+    replacement.finish();
+  } catch (const FileIoError& e) {
+    throw giveUp(e.reason());
+  } catch (const std::bad_alloc&) {
+    throw giveUp("no hay memoria suficiente");
+  } catch (const std::exception& e) {
+    throw giveUp(e.what());
   }
 
+  // What made the new tables, for the set that will one day keep them. (A
+  // process stopped just before this leaves the previous record, and the
+  // next set made is named by it.)
+  noteOrigin(live_, originAfter(cause, now));
   if (set.empty()) return std::nullopt;
-  fileio::flushFolderToDisk(set);
-  fileio::flushFolderToDisk(set.parent_path());
-  try {
-    pruneKeptSets(live_, set);
-  } catch (...) {
-    // The tables are replaced and kept; an old set left over does no harm.
-  }
+  // The tables are replaced and kept; an old set left over does no harm.
+  pruneKeptSets(live_, set, folder());
   return set;
-}
-
-void StagedTables::undo(const std::vector<Move>& plan, std::size_t done) {
-  // Each move back waits out a moment's sharing violation as the move did
-  // (an antivirus scanning a file just moved): a file left behind would
-  // leave the folder half replaced.
-  while (done-- > 0) {
-    std::error_code ec;
-    moveReplacing(plan[done].to, plan[done].from, ec);
-  }
 }
 
 }  // namespace tvi

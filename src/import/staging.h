@@ -1,49 +1,37 @@
 #pragma once
-// All-or-nothing replacement of the seven tables an import rebuilds.
+// All-or-nothing replacement of the seven tables an import or a restore
+// rebuilds.
 //
 // The steps build the new tables in a staging folder inside the tables
 // folder (every step reads only tables that earlier steps of the same run
 // wrote, so they run unchanged there). Only when the last step has
-// finished are the live tables replaced, together; the previous files
+// finished are the live tables replaced, together, by the renames of a
+// TableReplacement (tables/replacement.h), which a process stopped at any
+// instant leaves for the next run to complete or undo; the previous files
 // (their .MDX included) are kept as a set (import/kept_sets.h). When a
 // replacement fails halfway, the previous files are put back. A run that
 // fails before that point leaves every live table exactly as it was.
 
 #include <filesystem>
+#include <memory>
 #include <optional>
-#include <string>
-#include <system_error>
-#include <vector>
 
-#include "import/kept_sets.h"
-#include "tables/catalogue.h"
+#include "disk/work_folder.h"
+#include "import/manifest.h"
 
 namespace tvi {
-
-// What a failure before the replacement adds to its message: the staging
-// is what makes it true.
-inline constexpr const char* kNoTableChanged = "No se ha modificado ninguna tabla.";
-
-// Creates a folder inside `parent` named `prefix` and a random number, one
-// no other run holds. The empty path when it cannot: `ec` then has the
-// system's reason, or is clear when every name tried was taken.
-std::filesystem::path createFreshFolder(const std::filesystem::path& parent,
-                                        const std::string& prefix, std::error_code& ec);
 
 class StagedTables {
  public:
   // Creates a fresh staging folder inside `liveFolder` (which must exist).
   explicit StagedTables(std::filesystem::path liveFolder);
-  // Removes the staging folder and whatever it still holds.
+  // Removes the staging folder and whatever it still holds, but for a
+  // replacement that could not be walked back: that stays for the next run.
   ~StagedTables();
   StagedTables(const StagedTables&) = delete;
   StagedTables& operator=(const StagedTables&) = delete;
 
-  const std::filesystem::path& folder() const { return staging_; }
-
-  // Throws Error naming the first of the seven live tables that another
-  // program holds (an exclusive lock on each existing file is tried).
-  static void checkNotInUse(const std::filesystem::path& liveFolder);
+  const std::filesystem::path& folder() const { return staging_->path(); }
 
   // Replaces the live tables by the staged ones (the .DBF and .MDX files of
   // the seven tables that the staging folder holds, under their names
@@ -54,14 +42,8 @@ class StagedTables {
   std::optional<std::filesystem::path> commit(const SetCause& cause);
 
  private:
-  struct Move {
-    std::filesystem::path from, to;
-  };
-  // Walks back the first `done` renames of `plan`, the last one first.
-  static void undo(const std::vector<Move>& plan, std::size_t done);
-
   std::filesystem::path live_;
-  std::filesystem::path staging_;
+  std::unique_ptr<WorkFolder> staging_;
 };
 
 }  // namespace tvi

@@ -10,7 +10,8 @@
 #include "common/error.h"
 #include "common/path_text.h"
 #include "common/text.h"
-#include "itaca/atomic_file.h"
+#include "disk/atomic_file.h"
+#include "disk/file_error.h"
 #include "itaca/collection_filter.h"
 
 namespace tvi {

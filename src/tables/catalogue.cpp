@@ -6,7 +6,9 @@
 #include "common/error.h"
 #include "common/path_text.h"
 #include "common/text.h"
-#include "tables/file_io.h"
+#include "disk/file_error.h"
+#include "disk/file_system.h"
+#include "disk/name_lookup.h"
 #include "tables/table_messages.h"
 
 namespace tvi {
@@ -87,11 +89,11 @@ const std::vector<TableId>& importedTables() {
 }
 
 std::filesystem::path tableFile(const std::filesystem::path& folder, TableId id) {
-  return fileio::findNoCase(folder, std::string(tableDef(id).name) + ".DBF");
+  return findNoCase(folder, std::string(tableDef(id).name) + ".DBF");
 }
 
 std::filesystem::path indexFile(const std::filesystem::path& folder, TableId id) {
-  return fileio::findNoCase(folder, std::string(tableDef(id).name) + ".MDX");
+  return findNoCase(folder, std::string(tableDef(id).name) + ".MDX");
 }
 
 bool tableExists(const std::filesystem::path& folder, TableId id) {
@@ -107,16 +109,16 @@ void recreateTable(const std::filesystem::path& folder, TableId id) {
   // Where another program holds the table, Windows refuses the deletion
   // and the creation that follows fails on the lock. POSIX would delete a
   // locked file without a word, so the lock is tested first.
-  const auto existing = fileio::findAllNoCase(folder, {dbfName, mdxName});
+  const auto existing = findAllNoCase(folder, {dbfName, mdxName});
   for (const auto& file : existing) {
     if (ansiEqualNoCase(displayPath(file.extension()), ".MDX")) continue;
     try {
-      fileio::LockedFile probe = fileio::LockedFile::openExisting(file, fileio::LockMode::Exclusive);
-    } catch (const fileio::FileIoError& e) {
-      if (e.kind() == fileio::FailureKind::Locked) throw Error(dbf::lockedMessage(def.name));
+      fileSystem().openExisting(file, LockMode::Exclusive).reset();
+    } catch (const FileIoError& e) {
+      if (e.kind() == FileFailure::Locked) throw Error(dbf::lockedMessage(def.name));
     }
   }
-  for (const auto& file : existing) fileio::removeQuietly(file);
+  for (const auto& file : existing) removeQuietly(file);
 
   Table table(folder, dbfName, false);
   table.clearFields();
@@ -139,7 +141,7 @@ std::filesystem::path resolveTablesFolder(const std::string& explicitDir) {
   std::string prefix = environment("WINEPREFIX");
   if (prefix.empty()) prefix = environment("HOME") + "/.wine";
   // Wine keeps C:\QTEMP in whatever case the folder was first created.
-  return fileio::findNoCase(utf8Path(prefix) / "drive_c", "QTEMP");
+  return findNoCase(utf8Path(prefix) / "drive_c", "QTEMP");
 #endif
 }
 

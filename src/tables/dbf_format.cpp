@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/error.h"
+#include "common/local_time.h"
 #include "tables/table_messages.h"
 
 namespace tvi::dbf {
@@ -51,7 +52,12 @@ const StoredForm* storedForm(FieldType type) {
 
 }  // namespace
 
-void writeUpdateStamp(char* stamp, fileio::Date date, std::uint32_t count) {
+Date today() {
+  const std::tm local = localNow();
+  return Date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+void writeUpdateStamp(char* stamp, Date date, std::uint32_t count) {
   stamp[0] = static_cast<char>(date.year - 1900);
   stamp[1] = static_cast<char>(date.month);
   stamp[2] = static_cast<char>(date.day);
@@ -166,7 +172,7 @@ void checkLevel7Definitions(const std::string& table, const std::vector<FieldDef
   if (recordLength > 65535) throw bad("los registros serían demasiado largos");
 }
 
-std::string level7Header(const std::vector<FieldDef>& defs, fileio::Date date,
+std::string level7Header(const std::vector<FieldDef>& defs, Date date,
                          std::vector<LayoutField>& fields, std::size_t& recordLength) {
   const DescriptorLayout& desc = kLevel7Descriptors;
   const std::size_t headerLength = desc.first + desc.size * defs.size() + 1;

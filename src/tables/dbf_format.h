@@ -16,7 +16,6 @@
 #include <string_view>
 #include <vector>
 
-#include "tables/file_io.h"
 #include "tables/table.h"
 
 namespace tvi::dbf {
@@ -34,10 +33,17 @@ inline constexpr std::size_t kFixedPartSize = 32;
 inline constexpr std::size_t kLanguageDriver = 32;
 }  // namespace header
 
+// A date as the header records it.
+struct Date {
+  int year = 1970, month = 1, day = 1;
+};
+// Today's, on the local clock.
+Date today();
+
 // The date of the last change and the record count are adjacent, so that a
 // post rewrites both in one write.
 inline constexpr std::size_t kUpdateStampSize = header::kRecordCount + 4 - header::kLastUpdate;
-void writeUpdateStamp(char* stamp, fileio::Date date, std::uint32_t count);
+void writeUpdateStamp(char* stamp, Date date, std::uint32_t count);
 
 // Where a field descriptor keeps its parts. The decimals follow the size.
 struct DescriptorLayout {
@@ -149,7 +155,7 @@ void checkLevel7Definitions(const std::string& tableName, const std::vector<Fiel
 // definitions that passed checkLevel7Definitions, and the fields as stored:
 // logical L(1), integer I(4), floating point N(18,8), date D(8), character
 // and numeric as defined.
-std::string level7Header(const std::vector<FieldDef>& defs, fileio::Date date,
+std::string level7Header(const std::vector<FieldDef>& defs, Date date,
                          std::vector<LayoutField>& fields, std::size_t& recordLength);
 
 }  // namespace tvi::dbf

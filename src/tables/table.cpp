@@ -6,9 +6,11 @@
 
 #include "common/error.h"
 #include "common/text.h"
+#include "disk/file_error.h"
+#include "disk/file_system.h"
+#include "disk/name_lookup.h"
 #include "tables/dbf_format.h"
 #include "tables/field_codec.h"
-#include "tables/file_io.h"
 #include "tables/key_index.h"
 #include "tables/table_messages.h"
 
@@ -71,7 +73,7 @@ struct Table::Impl {
 
   // While open: the file, its header and records as held in memory. The
   // layout's count is the records in the file, deleted ones included.
-  fileio::LockedFile file;
+  std::unique_ptr<OpenFile> file;  // none while closed
   std::filesystem::path path;
   std::string header;
   dbf::Layout layout;
@@ -79,7 +81,7 @@ struct Table::Impl {
   FieldMap fieldByName;                     // upper-case names
   std::string records;                      // layout.count whole records
   std::size_t live = 0;                     // records not deleted
-  fileio::Date today;
+  dbf::Date today;
   bool unwritten = false;  // memory holds changes the file lacks (written at close)
   std::vector<dbf::KeyIndex> indexes;
 
@@ -103,7 +105,7 @@ struct Table::Impl {
   }
 
   void requireOpen() const {
-    if (!file.isOpen()) throw Error("La tabla " + label + " no está abierta.");
+    if (!file) throw Error("La tabla " + label + " no está abierta.");
   }
 
   const Field& field(std::string_view fieldName) const {
@@ -174,10 +176,10 @@ struct Table::Impl {
 
   // Writes the file whole: `head`, then `body`, then the end marker.
   void writeWhole(const std::string& head, const std::string& body) {
-    file.writeAt(0, head.data(), head.size());
-    file.writeAt(head.size(), body.data(), body.size());
-    file.writeAt(head.size() + body.size(), &dbf::kEndOfFile, 1);
-    file.truncate(head.size() + body.size() + 1);
+    file->writeAt(0, head.data(), head.size());
+    file->writeAt(head.size(), body.data(), body.size());
+    file->writeAt(head.size() + body.size(), &dbf::kEndOfFile, 1);
+    file->truncate(head.size() + body.size() + 1);
   }
 
   void postAppend();
@@ -195,7 +197,7 @@ Table::~Table() {
   // An unposted change is dropped here: the destructor may run while an
   // error is on its way out, and then nothing more may be written.
   impl_->mode = Impl::Mode::Browse;
-  impl_->file.close();
+  impl_->file.reset();
 }
 
 const std::string& Table::name() const { return impl_->name; }
@@ -205,22 +207,22 @@ void Table::clearFields() { impl_->definitions.clear(); }
 void Table::addField(FieldDef field) { impl_->definitions.push_back(std::move(field)); }
 
 std::filesystem::path Table::file() const {
-  if (impl_->file.isOpen()) return impl_->path;
-  return fileio::findNoCase(impl_->folder, fileNameOf(impl_->name));
+  if (impl_->file) return impl_->path;
+  return findNoCase(impl_->folder, fileNameOf(impl_->name));
 }
 
 const std::vector<FieldDef>& Table::fields() const {
-  return impl_->file.isOpen() ? impl_->storedDefinitions : impl_->definitions;
+  return impl_->file ? impl_->storedDefinitions : impl_->definitions;
 }
 
 bool Table::hasField(std::string_view name) const {
-  if (impl_->file.isOpen()) return impl_->fieldByName.count(upperAscii(name)) != 0;
+  if (impl_->file) return impl_->fieldByName.count(upperAscii(name)) != 0;
   for (const FieldDef& d : impl_->definitions)
     if (upperAscii(d.name) == upperAscii(name)) return true;
   return false;
 }
 
-bool Table::isOpen() const { return impl_->file.isOpen(); }
+bool Table::isOpen() const { return impl_->file != nullptr; }
 
 // ---------------------------------------------------------------------------
 // Create, open, close
@@ -229,23 +231,23 @@ void Table::create() {
   const std::string& label = impl_->label;
   if (isOpen()) throw Error("La tabla " + label + " ya está abierta y no se puede crear de nuevo.");
   dbf::checkLevel7Definitions(label, impl_->definitions);
-  const std::filesystem::path target = fileio::openableNoCase(impl_->folder, fileNameOf(impl_->name));
+  const std::filesystem::path target = openableNoCase(impl_->folder, fileNameOf(impl_->name));
   std::vector<dbf::LayoutField> layoutFields;
   std::size_t recordLength = 0;
   std::string bytes =
-      dbf::level7Header(impl_->definitions, fileio::today(), layoutFields, recordLength);
+      dbf::level7Header(impl_->definitions, dbf::today(), layoutFields, recordLength);
   bytes.push_back(dbf::kEndOfFile);
   try {
-    fileio::LockedFile out = fileio::LockedFile::createEmpty(target);
+    auto out = fileSystem().createEmpty(target);
     try {
-      out.writeAt(0, bytes.data(), bytes.size());
-    } catch (const fileio::FileIoError& e) {
-      out.close();
-      fileio::removeQuietly(target);  // no half-written table is left behind
+      out->writeAt(0, bytes.data(), bytes.size());
+    } catch (const FileIoError& e) {
+      out.reset();
+      removeQuietly(target);  // no half-written table is left behind
       throw Error(writeFailureMessage(label, target, e.reason()));
     }
-  } catch (const fileio::FileIoError& e) {
-    if (e.kind() == fileio::FailureKind::Locked) throw Error(dbf::lockedMessage(label));
+  } catch (const FileIoError& e) {
+    if (e.kind() == FileFailure::Locked) throw Error(dbf::lockedMessage(label));
     throw Error("No se pudo crear la tabla " + label + " (" + displayPath(target) +
                 "): " + e.reason() + ". " + kCheckTablesFolder);
   }
@@ -254,19 +256,18 @@ void Table::create() {
 void Table::open() {
   if (isOpen()) return;
   Impl& t = *impl_;
-  std::filesystem::path source = fileio::openableNoCase(t.folder, fileNameOf(t.name));
-  fileio::LockedFile f;
+  std::filesystem::path source = openableNoCase(t.folder, fileNameOf(t.name));
+  std::unique_ptr<OpenFile> f;
   std::string bytes;
   try {
-    f = fileio::LockedFile::openExisting(
-        source, t.exclusive ? fileio::LockMode::Exclusive : fileio::LockMode::Shared);
-    source = f.spelledPath(source);
-    bytes = f.readAll();
-  } catch (const fileio::FileIoError& e) {
-    if (e.kind() == fileio::FailureKind::NotFound)
+    f = fileSystem().openExisting(source, t.exclusive ? LockMode::Exclusive : LockMode::Shared);
+    source = f->spelledPath(source);
+    bytes = f->readAll();
+  } catch (const FileIoError& e) {
+    if (e.kind() == FileFailure::NotFound)
       throw MissingFile("No existe la tabla " + t.label + " (" + displayPath(source) + "). " +
                         kCheckVelmaranFolder);
-    if (e.kind() == fileio::FailureKind::Locked) throw Error(dbf::lockedMessage(t.label));
+    if (e.kind() == FileFailure::Locked) throw Error(dbf::lockedMessage(t.label));
     throw Error("No se pudo abrir la tabla " + t.label + " (" + displayPath(source) +
                 "): " + e.reason() + ". Compruebe que tiene permiso para leerla y modificarla, "
                 "y vuelva a intentarlo.");
@@ -284,7 +285,7 @@ void Table::open() {
   t.live = 0;
   for (std::size_t i = 0; i < t.count(); ++i)
     if (!t.deleted(i)) ++t.live;
-  t.today = fileio::today();
+  t.today = dbf::today();
   t.mode = Impl::Mode::Browse;
   t.unwritten = false;
   t.indexes.clear();
@@ -294,7 +295,7 @@ void Table::open() {
 
 void Table::Impl::release() {
   mode = Mode::Browse;
-  file.close();
+  file.reset();
   records.clear();
   records.shrink_to_fit();
   indexes.clear();
@@ -317,7 +318,7 @@ void Table::close() {
   if (!t.unwritten) return;
   try {
     t.writeWhole(t.header, t.records);
-  } catch (const fileio::FileIoError& e) {
+  } catch (const FileIoError& e) {
     throw Error(writeFailureMessage(t.label, t.path, e.reason()));
   }
 }
@@ -460,19 +461,19 @@ void Table::Impl::postAppend() {
   dbf::writeUpdateStamp(stamp, today, static_cast<std::uint32_t>(index + 1));
   try {
     toFile([&] {
-      file.writeAt(at, bytes.data(), bytes.size());
-      file.writeAt(dbf::header::kLastUpdate, stamp, sizeof stamp);
+      file->writeAt(at, bytes.data(), bytes.size());
+      file->writeAt(dbf::header::kLastUpdate, stamp, sizeof stamp);
     });
-  } catch (const fileio::FileIoError& e) {
+  } catch (const FileIoError& e) {
     // Put the file back as it was: the old end marker and length need no
     // new space, so this works on a full disk too.
     try {
       char oldCount[4];
       dbf::writeLE32(oldCount, static_cast<std::uint32_t>(index));
-      file.writeAt(dbf::header::kRecordCount, oldCount, sizeof oldCount);
-      file.writeAt(at, &dbf::kEndOfFile, 1);
-      file.truncate(at + 1);
-    } catch (const fileio::FileIoError&) {
+      file->writeAt(dbf::header::kRecordCount, oldCount, sizeof oldCount);
+      file->writeAt(at, &dbf::kEndOfFile, 1);
+      file->truncate(at + 1);
+    } catch (const FileIoError&) {
     }
     throw Error(writeFailureMessage(label, path, e.reason()));
   }
@@ -489,8 +490,8 @@ void Table::Impl::postAppend() {
 void Table::Impl::postEdit() {
   const std::size_t index = current;
   try {
-    toFile([&] { file.writeAt(fileOffset(index), buffer.data(), buffer.size()); });
-  } catch (const fileio::FileIoError& e) {
+    toFile([&] { file->writeAt(fileOffset(index), buffer.data(), buffer.size()); });
+  } catch (const FileIoError& e) {
     throw Error(writeFailureMessage(label, path, e.reason()));
   }
   for (dbf::KeyIndex& ix : indexes) ix.change(layout, index, record(index), buffer.data());
@@ -509,8 +510,8 @@ void Table::deleteRecord() {
     throw Error("La tabla " + t.label + " no tiene ningún registro que borrar.");
   const std::size_t index = t.current;
   try {
-    t.toFile([&] { t.file.writeAt(t.fileOffset(index), &dbf::kDeletedRecord, 1); });
-  } catch (const fileio::FileIoError& e) {
+    t.toFile([&] { t.file->writeAt(t.fileOffset(index), &dbf::kDeletedRecord, 1); });
+  } catch (const FileIoError& e) {
     throw Error(writeFailureMessage(t.label, t.path, e.reason()));
   }
   for (dbf::KeyIndex& ix : t.indexes) ix.remove(t.layout, index, t.record(index));
@@ -589,10 +590,10 @@ bool Table::pack() {
   // written back.
   try {
     t.toFile([&] { t.writeWhole(header, packed); });
-  } catch (const fileio::FileIoError&) {
+  } catch (const FileIoError&) {
     try {
       t.writeWhole(t.header, t.records);
-    } catch (const fileio::FileIoError&) {
+    } catch (const FileIoError&) {
     }
     return false;
   }

@@ -1,10 +1,18 @@
 #pragma once
-// The Spanish messages the table engine, the catalogue and the staging of
-// an import share, so that a table is named the same way in every failure.
+// The Spanish messages the table engine, the catalogue, the import and the
+// restore share, so that a table is named the same way in every failure.
 
 #include <filesystem>
 #include <string>
 #include <string_view>
+
+namespace tvi {
+
+// What a failure that leaves the tables folder as it was adds to its
+// message: the staging of an import and of a restore make it true.
+inline constexpr const char* kNoTableChanged = "No se ha modificado ninguna tabla.";
+
+}  // namespace tvi
 
 namespace tvi::dbf {
 

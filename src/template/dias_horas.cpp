@@ -137,6 +137,11 @@ void checkTemplateHours(const std::vector<std::string>& hours, const std::string
   }
 }
 
+const char* dayName(int day, Language language) {
+  const DayNames& names = kDays.at(static_cast<std::size_t>(day - 1));
+  return language == Language::Castilian ? names.castellano : names.valenciano;
+}
+
 void CrearDiasHoras(const std::filesystem::path& folder, const SettledTemplate& plantilla,
                     Language days) {
   // Every line is read before the old table goes: a bad line must not leave
@@ -145,7 +150,6 @@ void CrearDiasHoras(const std::filesystem::path& folder, const SettledTemplate& 
   slots.reserve(plantilla.hours.size());
   for (const std::string& line : plantilla.hours) slots.push_back(readSlot(line));
 
-  const bool castellano = days == Language::Castilian;
   const std::string code = toAnsi(plantilla.code);
 
   recreateTable(folder, TableId::DIASHORAST);
@@ -154,11 +158,10 @@ void CrearDiasHoras(const std::filesystem::path& folder, const SettledTemplate& 
   for (std::size_t k = 1; k <= slots.size(); ++k) {
     const Slot& slot = slots[k - 1];
     for (int d = 1; d <= 7; ++d) {
-      const DayNames& day = kDays[static_cast<std::size_t>(d - 1)];
       table->append();
       table->setString("DIHO", std::to_string(d) + std::to_string(k));
       table->setString("DIA", std::to_string(d));
-      table->setString("TEXTODIA", toAnsi(castellano ? day.castellano : day.valenciano));
+      table->setString("TEXTODIA", toAnsi(dayName(d, days)));
       table->setString("HORA", std::to_string(k));
       table->setString("TEXTOHOR", std::to_string(slot.order));
       table->setString("HORADESDE", slot.from);

@@ -37,6 +37,10 @@ void checkTemplateHours(const std::vector<std::string>& hours, const std::string
 void CrearDiasHoras(const std::filesystem::path& folder, const SettledTemplate& plantilla,
                     Language days);
 
+// The name of day `day` (1 Monday to 7 Sunday) as CrearDiasHoras writes it
+// in `language`, UTF-8.
+const char* dayName(int day, Language language);
+
 // The integer reading the slot table uses, as the users' earlier tables were
 // read. Accepted: leading blanks (the character 32 only); then one optional
 // sign "+" or "-"; then either decimal digits, or hexadecimal digits after a

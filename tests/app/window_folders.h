@@ -1,9 +1,10 @@
 #pragma once
 // The folders a window works with: the program's, the tables', and the
-// centre's file (tvitest::kTwoTemplateCentre).
+// centre's file (clitest::kSmallCentre).
 
 #include <filesystem>
 
+#include "cli/cli_run.h"
 #include "support/test_support.h"
 
 namespace presentertest {
@@ -16,15 +17,13 @@ struct WindowFolders {
 
   WindowFolders() {
     std::filesystem::create_directories(exe);
-    tvitest::writeFile(centre, tvitest::kTwoTemplateCentre);
+    tvitest::writeFile(centre, clitest::kSmallCentre);
   }
   std::filesystem::path ini() const { return exe / "Velmaran.ini"; }
-  // The tables folder's own files (the kept sets aside).
+  // The tables folder's own files (the kept sets aside); none before the
+  // first import.
   tvitest::FileTree liveTables() const {
-    if (!std::filesystem::exists(tables)) return {};
-    tvitest::FileTree tree = tvitest::folderContents(tables);
-    tree.erase("TransVelmarItaca");
-    return tree;
+    return std::filesystem::exists(tables) ? clitest::liveTables(tables) : tvitest::FileTree{};
   }
 };
 

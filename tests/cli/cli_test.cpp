@@ -7,10 +7,13 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <regex>
 #include <sstream>
 
 #include "cli_run.h"
+#include "common/path_text.h"
+#include "disk/work_folder.h"
 #include "support/test_support.h"
 #include "tables/catalogue.h"
 #include "tables/table.h"
@@ -110,10 +113,11 @@ TEST_F(CliTest, HelpAndVersion) {
   const std::size_t usageAt = mistake.err.find("Uso:\n");
   ASSERT_NE(usageAt, std::string::npos) << mistake.err;
   const std::string usage = mistake.err.substr(usageAt);
-  for (const char* command : {"templates", "import", "export", "show", "restore"})
+  for (const char* command : {"templates", "import", "export", "preview", "show", "restore"})
     EXPECT_NE(usage.find("\n  transvelmar " + std::string(command) + " "), std::string::npos) << command;
   for (const char* option : {"--tables", "--template", "--language", "--all-templates", "--keep-unused",
-                             "--report", "--dry-run", "--list", "--help", "--version"})
+                             "--report", "--dry-run", "--list", "--preview", "--output", "--names",
+                             "--help", "--version"})
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   EXPECT_NE(usage.find("Estado de salida: 0 correcto, 1 fallo del proceso, 2 error de uso, "
                        "3 no existe el archivo"),
@@ -250,7 +254,7 @@ void writeSoluc(const std::string& tables, const std::vector<std::pair<int, int>
   soluc.open();
   for (const auto& [dia, hora] : rows) {
     soluc.append();
-    soluc.setString("ASIG", "MAT");
+    soluc.setString("ASIG", "MAT1");
     soluc.setString("TAREA", "");
     soluc.setInteger("DIA", dia);
     soluc.setInteger("HORA", hora);
@@ -277,6 +281,88 @@ TEST_F(CliTest, ExportTakesTheSlotTablesTemplateAndRefusesAnUnknownOne) {
   EXPECT_NE(r.out.find("ResultadoVelmarcentro.xml» (plantilla MATI)"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("Deberá Abrir"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(dir / "ResultadoVelmarcentro.xml"));
+}
+
+// The export's preview beside it, and the preview of any ITACA document
+// with a timetable: names from the document the data came from, or codes.
+TEST_F(CliTest, ThePreviewOfTheExportAndOfAnyDocumentWithATimetable) {
+  ASSERT_EQ(cli({"import", xml(), "--tables", tables(), "--template", "MATI"}).status, 0);
+  // MATI has no first session on Wednesday: the check says so.
+  writeSoluc(tables(), {{1, 1}, {2, 1}, {3, 1}});
+  const std::filesystem::path html = dir / "vista.html";
+  // A language text that names neither language: Castilian names, and
+  // Valencian days as in the slot table.
+  auto exported = cli({"export", xml(), "--tables", tables(), "--preview", html.string(),
+                       "--language", "otra"});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  EXPECT_NE(exported.out.find("\nComprobación para ITACA (1 aviso):\nSesiones que la plantilla de "
+                              "ITACA no tiene (1):\n  Clase del miércoles, sesión 1 "),
+            std::string::npos)
+      << exported.out;
+  EXPECT_NE(exported.out.find("Vista del horario escrita: «" + html.string() + "»."), std::string::npos)
+      << exported.out;
+  const std::string drawn = tvitest::readFile(html);
+  EXPECT_NE(drawn.find("<h2>Grupo: 1r ESO A"), std::string::npos) << exported.out;
+  EXPECT_NE(drawn.find("<b>Matemáticas</b>"), std::string::npos);
+  EXPECT_NE(drawn.find(">Dilluns</th>"), std::string::npos);
+
+  // The exported file carries only the timetable: codes, unless --names.
+  const std::string result = (dir / "ResultadoVelmarcentro.xml").string();
+  auto bare = cli({"preview", result});
+  ASSERT_EQ(bare.status, 0) << bare.err;
+  EXPECT_NE(bare.out.find("Vista del horario escrita: «" + (dir / "ResultadoVelmarcentro.html").string() +
+                          "»\n  horario_grupo: 3\n  horario_ocupacion: 0\nSin documento de ITACA"),
+            std::string::npos)
+      << bare.out;
+  const std::string codes = tvitest::readFile(dir / "ResultadoVelmarcentro.html");
+  EXPECT_NE(codes.find("<h2>Grupo: 1ESOA"), std::string::npos);
+  auto named = cli({"preview", result, "--names", xml(), "--output", html.string()});
+  ASSERT_EQ(named.status, 0) << named.err;
+  EXPECT_NE(named.out.find("Sesiones que la plantilla de ITACA no tiene (1):"), std::string::npos)
+      << named.out;
+  EXPECT_NE(tvitest::readFile(html).find("<h2>Grupo: 1r ESO A"), std::string::npos);
+
+  // ITACA's own export has its names; its occupation has no day.
+  auto own = cli({"preview", xml(), "--output", html.string(), "--language", "cas"});
+  ASSERT_EQ(own.status, 0) << own.err;
+  EXPECT_NE(own.out.find("Sesiones que la plantilla de ITACA no tiene ("), std::string::npos) << own.out;
+  // Subjects and occupations named as the import names them, days as the
+  // slot table has them: a text that names neither language takes
+  // Castilian names and Valencian days.
+  struct LanguageCase {
+    const char* typed;
+    const char* subject;
+    const char* monday;
+  };
+  for (const LanguageCase& c : {LanguageCase{"cas", "<b>Matemáticas</b>", ">Lunes</th>"},
+                                LanguageCase{"Castellà", "<b>Matemáticas</b>", ">Lunes</th>"},
+                                LanguageCase{"valenciano", "<b>Matemàtiques</b>", ">Dilluns</th>"},
+                                LanguageCase{"otra", "<b>Matemáticas</b>", ">Dilluns</th>"}}) {
+    ASSERT_EQ(cli({"preview", xml(), "--output", html.string(), "--language", c.typed}).status, 0);
+    const std::string drawn = tvitest::readFile(html);
+    EXPECT_NE(drawn.find(c.subject), std::string::npos) << c.typed;
+    EXPECT_NE(drawn.find(c.monday), std::string::npos) << c.typed;
+  }
+
+  EXPECT_EQ(cli({"preview", (dir / "nada.xml").string()}).status, 3);
+  EXPECT_EQ(cli({"preview", result, "--names", (dir / "nada.xml").string()}).status, 3);
+  tvitest::writeFile(dir / "sin.xml", "<centro codigo=\"1\"><grupos/></centro>");
+  auto none = cli({"preview", (dir / "sin.xml").string()});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_NE(none.err.find("no tiene horarios que mostrar"), std::string::npos) << none.err;
+  // Either document must be an ITACA export, said as the runs say it.
+  tvitest::writeFile(dir / "ajeno.xml", "<alumnos><horarios_grupo/></alumnos>");
+  for (const auto& args : {std::vector<std::string>{"preview", (dir / "ajeno.xml").string()},
+                           std::vector<std::string>{"preview", result, "--names", (dir / "ajeno.xml").string()}}) {
+    auto foreign = cli(args);
+    EXPECT_EQ(foreign.status, 1);
+    EXPECT_NE(foreign.err.find("«ajeno.xml» no es una exportación de ITACA: su elemento raíz es «alumnos»"),
+              std::string::npos)
+        << foreign.err;
+  }
+  auto unwritable = cli({"preview", result, "--output", (dir / "no" / "hay.html").string()});
+  EXPECT_EQ(unwritable.status, 1);
+  EXPECT_NE(unwritable.err.find("hay.html"), std::string::npos) << unwritable.err;
 }
 
 }  // namespace
@@ -435,14 +521,20 @@ TEST_F(CliTest, ARunPrintsWhatItPassedOverByKindAtMostTwentyOfEach) {
 
 // A rehearsal does all an import does, somewhere else: the same counts and
 // items, and the tables folder byte for byte as it was, even while another
-// program holds its tables. No scratch folder is left behind.
+// program holds its tables. No scratch folder is left behind, and one that
+// a rehearsal stopped at once left goes with the next.
 TEST_F(CliTest, DryRunTellsWhatTheImportWouldDoAndChangesNothing) {
   const std::filesystem::path tmp = dir / "tmp";
-  std::filesystem::create_directories(tmp);
+  std::filesystem::create_directories(tmp / "transvelmar-ensayo-7");
+  tvitest::writeFile(tmp / "transvelmar-ensayo-7" / "ASIGT.DBF", "a medias");
   TemporaryFolder scratchIn(tmp);
 
   // Into a folder that does not exist: not even created.
+  std::optional<tvi::WorkFolder> running(std::in_place, tmp, "transvelmar-ensayo-");
   auto fresh = cli({"import", xml(), "--tables", tables(), "--template", "MATI", "--dry-run"});
+  EXPECT_EQ(tvitest::entryNames(tmp),
+            std::vector<std::string>{tvi::displayPath(running->path().filename())});
+  running.reset();
   ASSERT_EQ(fresh.status, 0) << fresh.err;
   EXPECT_FALSE(std::filesystem::exists(tables()));
   EXPECT_EQ(fresh.out.rfind("Ensayo: no se ha modificado ninguna tabla de «", 0), 0u) << fresh.out;

@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "cli_run.h"
+#include "support/faulty_disk.h"
 #include "support/test_support.h"
-#include "tables/file_io.h"
 #include "tables/table.h"
 
 namespace {
@@ -17,12 +17,11 @@ using clitest::cli;
 using clitest::Result;
 
 using Tree = tvitest::FileTree;
-using tvitest::folderContents;
 using tvitest::treeContents;
 
 class RestoreTest : public ::testing::Test {
  protected:
-  void SetUp() override { tvitest::writeFile(dir / "centro.xml", tvitest::kTwoTemplateCentre); }
+  void SetUp() override { tvitest::writeFile(dir / "centro.xml", clitest::kSmallCentre); }
   fs::path tables() const { return dir / "QTEMP"; }
   fs::path kept() const { return tables() / "TransVelmarItaca" / "anteriores"; }
   Result import(const std::string& templateCode) {
@@ -34,12 +33,7 @@ class RestoreTest : public ::testing::Test {
     args.insert(args.end(), more.begin(), more.end());
     return cli(args);
   }
-  // The tables folder itself, without the kept sets.
-  Tree live() const {
-    Tree t = folderContents(tables());
-    t.erase("TransVelmarItaca");
-    return t;
-  }
+  Tree live() const { return clitest::liveTables(tables()); }
   tvitest::TempDir dir;
 };
 
@@ -114,19 +108,14 @@ TEST_F(RestoreTest, ARenameThatFailsPartwayPutsEveryFileBack) {
   ASSERT_EQ(import("MATI").status, 0);
   const Tree mati = live();
   ASSERT_EQ(import("VESP").status, 0);
-  const Tree before = treeContents(tables());
-  unsigned failures = 0;
-  for (unsigned renames = 0;; ++renames) {
-    tvi::fileio::testing::setRenamesLeft(renames);
+  const auto failures = tvitest::failEachRenameInTurn(tables(), [&] {
     const Result r = restore();
-    tvi::fileio::testing::setRenamesLeft(std::nullopt);
-    if (r.status == 0) break;
-    ++failures;
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("tablas anteriores tal como estaban"), std::string::npos) << r.err;
-    ASSERT_TRUE(treeContents(tables()) == before) << "after " << renames << " renames";
-  }
-  EXPECT_GT(failures, 0u);
+    EXPECT_EQ(r.status == 0 ? 0 : 1, r.status) << r.err;
+    return r.status == 0 ? std::nullopt : std::optional<std::string>(r.err);
+  });
+  EXPECT_FALSE(failures.empty());
+  for (const std::string& failure : failures)
+    EXPECT_NE(failure.find("tablas anteriores tal como estaban"), std::string::npos) << failure;
   EXPECT_EQ(live(), mati);
 }
 

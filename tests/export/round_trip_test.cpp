@@ -16,6 +16,7 @@
 #include "common/text.h"
 #include "export/export_fixture.h"
 #include "export/export_run.h"
+#include "export/itaca_check.h"
 #include "gencentre/generator.h"
 #include "import/import_run.h"
 #include "itaca/document.h"
@@ -267,7 +268,42 @@ TEST(RoundTrip, TheSampleComesBackAsSolvedForEachTemplate) {
     if (HasFatalFailure()) return;
     checkRoundTrip(trip, true);
     EXPECT_TRUE(skippedRows(trip.exportReport).empty());
+    // What comes back is what ITACA gave: the check finds nothing.
+    EXPECT_TRUE(trip.exportReport.warnings().empty()) << trip.exportReport.warningsText();
   }
+}
+
+// ITACA's template has no seventh session on Friday, but the slot table is
+// built from Monday's: the sessions the solver places there, and only
+// those, are reported.
+TEST(RoundTrip, SessionsInTheHourAShorterFridayLacksAreReported) {
+  RoundTrip trip;
+  tvitest::TempDir source;
+  std::string xml = tvitest::readFile(sample());
+  const std::string friday7 =
+      "<sesion_horario plantilla=\"1\" dia_semana=\"V\" sesion_orden=\"7\" hora_desde=\"14:00\" "
+      "hora_hasta=\"14:55\"/>";
+  ASSERT_NE(xml.find(friday7), std::string::npos);
+  xml.erase(xml.find(friday7), friday7.size());
+  tvitest::writeFile(source / "centro_viernes.xml", xml);
+  trip.run(source / "centro_viernes.xml", "1", false);
+  if (HasFatalFailure()) return;
+
+  std::multiset<std::string> placedOnFriday7;
+  for (const auto& a : tvitest::readOutput(trip.output).grupo) {
+    if (tvitest::value(a, "dia_semana") == "V" && tvitest::value(a, "sesion_orden") == "7")
+      placedOnFriday7.insert("grupo " + tvitest::value(a, "grupo") + ", contenido " +
+                             tvitest::value(a, "contenido"));
+  }
+  ASSERT_FALSE(placedOnFriday7.empty()) << "the solver placed nothing in Friday's seventh hour";
+  std::multiset<std::string> reported;
+  for (const auto& w : trip.exportReport.warnings()) {
+    EXPECT_EQ(w.kind, tvi::itaca_kind::SesionFueraDePlantilla) << w.detail;
+    EXPECT_NE(w.detail.find("la plantilla 1 no tiene sesión 7 el viernes."), std::string::npos) << w.detail;
+    const auto from = w.detail.find("grupo "), to = w.detail.find(", docente");
+    reported.insert(w.detail.substr(from, std::min(to, w.detail.find(", sin docente")) - from));
+  }
+  EXPECT_EQ(reported, placedOnFriday7);
 }
 
 // The rows to skip are reported one by one, under the row number they have

@@ -9,25 +9,15 @@
 #include "common/error.h"
 #include "common/sha256.h"
 #include "import/kept_sets.h"
+#include "import/restore.h"
 #include "import_fixture.h"
+#include "support/faulty_disk.h"
 #include "support/test_support.h"
-#include "tables/file_io.h"
 
 namespace {
 
 using namespace importtest;
 using tvitest::treeContents;
-
-// The paths whose bytes differ between two trees, for a readable failure.
-std::string differences(const std::map<std::string, std::string>& a,
-                        const std::map<std::string, std::string>& b) {
-  std::string out;
-  for (const auto& [path, bytes] : a)
-    if (!b.count(path) || b.at(path) != bytes) out += " " + path;
-  for (const auto& [path, bytes] : b)
-    if (!a.count(path)) out += " +" + path;
-  return out;
-}
 
 std::vector<std::string> names(const std::vector<tvi::KeptSet>& sets) {
   std::vector<std::string> out;
@@ -52,10 +42,6 @@ std::string centreWith(const std::string& subjectName) {
 class KeptSetsTest : public ::testing::Test {
  protected:
   void SetUp() override { window.tablesFolder = dir.path() / "QTEMP"; }
-  void TearDown() override {
-    tvi::fileio::testing::setSpaceLeft(std::nullopt);
-    tvi::fileio::testing::setRenamesLeft(std::nullopt);
-  }
 
   void importOnce(const std::string& subjectName) {
     const fs::path file = dir.path() / "centro.xml";
@@ -166,35 +152,35 @@ TEST_F(KeptSetsTest, AFailedImportKeepsNothingNewAndChangesNothing) {
   // Disks that fill up at every point of the run: during the steps, while
   // the manifest is written, or never.
   for (std::uint64_t room = 0;; room += 200) {
-    tvi::fileio::testing::setSpaceLeft(room);
-    try {
-      importOnce("Matemàtiques III");
-      break;
-    } catch (const tvi::Error& e) {
-      if (std::string(e.what()).find("tablas anteriores tal como estaban") != std::string::npos)
-        ++failedAtReplacement;
+    std::optional<std::string> failure;
+    {
+      tvitest::FaultyDisk disk;
+      disk.spaceLeft = room;
+      try {
+        importOnce("Matemàtiques III");
+      } catch (const tvi::Error& e) {
+        failure = e.what();
+      }
     }
-    tvi::fileio::testing::setSpaceLeft(std::nullopt);
+    if (!failure) break;
+    if (failure->find("tablas anteriores tal como estaban") != std::string::npos)
+      ++failedAtReplacement;
     const auto after = treeContents(window.tablesFolder);
-    ASSERT_TRUE(after == before) << "room for " << room << " bytes:" << differences(before, after);
+    ASSERT_TRUE(after == before) << "room for " << room << " bytes:"
+                                 << tvitest::treeDifferences(before, after);
   }
-  tvi::fileio::testing::setSpaceLeft(std::nullopt);
-  before = treeContents(window.tablesFolder);
   EXPECT_GT(failedAtReplacement, 0u) << "no run failed while keeping the previous tables";
 
   // Renames that fail at every point of the replacement.
-  for (unsigned renames = 0;; ++renames) {
-    tvi::fileio::testing::setRenamesLeft(renames);
+  tvitest::failEachRenameInTurn(window.tablesFolder, [&] {
+    std::optional<std::string> failure;
     try {
       importOnce("Matemàtiques IV");
-      break;
-    } catch (const tvi::Error&) {
+    } catch (const tvi::Error& e) {
+      failure = e.what();
     }
-    tvi::fileio::testing::setRenamesLeft(std::nullopt);
-    const auto after = treeContents(window.tablesFolder);
-    ASSERT_TRUE(after == before) << "after " << renames << " renames:"
-                                 << differences(before, after);
-  }
+    return failure;
+  });
   EXPECT_EQ(tvi::listKeptSets(window.tablesFolder).size(), 3u);
 }
 
@@ -234,7 +220,8 @@ TEST_F(KeptSetsTest, SetsOfTheSameSecondGetDistinctNamesInTheOrderTheyWereMade) 
   time.tm_sec = 4;
   std::vector<std::string> made;
   for (int i = 0; i < 11; ++i) {
-    const fs::path set = tvi::createSetFolder(kept, time);
+    const fs::path set = tvi::newSetFolder(kept, time);
+    fs::create_directories(set);
     tvitest::writeFile(set / tvi::kManifestName, "tabla=ASIGT.DBF 0 " + tvi::sha256Hex("") + "\n");
     made.insert(made.begin(), set.filename().string());
   }

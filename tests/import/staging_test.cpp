@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <thread>
 #include <vector>
@@ -15,10 +16,11 @@
 #endif
 
 #include "common/error.h"
+#include "import/kept_sets.h"
 #include "import/staging.h"
 #include "import_fixture.h"
+#include "support/faulty_disk.h"
 #include "support/test_support.h"
-#include "tables/file_io.h"
 #include "tables/table.h"
 
 namespace {
@@ -51,12 +53,6 @@ class StagingTest : public ::testing::Test {
     ASSERT_EQ(importOnce(centreWith("Matemàtiques")), tvi::Outcome::Finished);
     before = folderContents(window.tablesFolder);
   }
-  void TearDown() override {
-    tvi::fileio::testing::setSpaceLeft(std::nullopt);
-    tvi::fileio::testing::setRenamesLeft(std::nullopt);
-    tvi::fileio::testing::onRenameRefused(nullptr);
-    tvi::fileio::testing::setFlushFails(false);
-  }
 
   tvi::Outcome importOnce(const std::string& xml) {
     const fs::path file = dir.path() / "centro.xml";
@@ -64,12 +60,13 @@ class StagingTest : public ::testing::Test {
     ScriptedInteraction ui;
     ui.files.push_back(file);
     ui.answers = {tvi::Interaction::Answer::No, tvi::Interaction::Answer::Si};
-    tvi::Report report;
+    report.clear();
     return tvitest::runFromWindow<tvi::ImportRun>(window, ui, report);
   }
 
   tvitest::TempDir dir;
   tvi::WindowState window;
+  tvi::Report report;
   std::map<std::string, std::string> before;
 };
 
@@ -89,14 +86,14 @@ TEST_F(StagingTest, ASuccessfulRunReplacesAllSevenTablesAndLeavesNoWorkFolder) {
 TEST_F(StagingTest, AFailureInTheMiddleOfTheStepsChangesNoTable) {
   // Enough room for the first tables of the run, not for all of them.
   for (std::uint64_t room : {600u, 2500u, 4500u}) {
-    tvi::fileio::testing::setSpaceLeft(room);
+    tvitest::FaultyDisk disk;
+    disk.spaceLeft = room;
     try {
       importOnce(centreWith("Matemàtiques II"));
       ADD_FAILURE() << "the run finished with room for " << room << " bytes";
     } catch (const tvi::Error& e) {
       EXPECT_NE(std::string(e.what()).find("disco"), std::string::npos) << e.what();
     }
-    tvi::fileio::testing::setSpaceLeft(std::nullopt);
     EXPECT_TRUE(folderContents(window.tablesFolder) == before) << room;
   }
 }
@@ -104,40 +101,87 @@ TEST_F(StagingTest, AFailureInTheMiddleOfTheStepsChangesNoTable) {
 TEST_F(StagingTest, AReplacementThatFailsPartwayPutsEveryPreviousFileBack) {
   // A stale index too, so that a moved-aside .MDX has to come back as well.
   tvitest::writeFile(window.tablesFolder / "proft.mdx", "x");
-  before = folderContents(window.tablesFolder);
-  // The run is let do one more rename each time, until it has all it needs:
-  // so it fails once at each rename of the replacement, whatever their
-  // number, and each time the folder must be as it was.
-  unsigned failures = 0;
-  for (unsigned renames = 0;; ++renames) {
-    ASSERT_LT(renames, 1000u) << "the run never finished";
-    tvi::fileio::testing::setRenamesLeft(renames);
-    tvi::Outcome outcome{};
+  // Each rename of the replacement fails in turn, however many there are;
+  // each time the folder must be as it was.
+  const auto failures = tvitest::failEachRenameInTurn(window.tablesFolder, [&] {
+    std::optional<std::string> failure;
     try {
-      outcome = importOnce(centreWith("Matemàtiques II"));
+      EXPECT_EQ(importOnce(centreWith("Matemàtiques II")), tvi::Outcome::Finished);
     } catch (const tvi::Error& e) {
-      ++failures;
-      EXPECT_NE(std::string(e.what()).find("tablas anteriores tal como estaban"), std::string::npos)
-          << e.what();
-      EXPECT_EQ(folderContents(window.tablesFolder), before) << "after " << renames << " renames";
-      continue;
+      failure = e.what();
     }
-    tvi::fileio::testing::setRenamesLeft(std::nullopt);
-    EXPECT_EQ(outcome, tvi::Outcome::Finished);
-    break;
-  }
+    return failure;
+  });
+  for (const std::string& failure : failures)
+    EXPECT_NE(failure.find("tablas anteriores tal como estaban"), std::string::npos) << failure;
   // The replacement goes through renames the test can stop; once they all
   // go through, the stale index is gone and the new tables are in.
-  EXPECT_GT(failures, 0u);
+  EXPECT_FALSE(failures.empty());
   EXPECT_FALSE(folderContents(window.tablesFolder).count("proft.mdx"));
   EXPECT_EQ(readTable(window.tablesFolder, tvi::TableId::ASIGNOMT).front().at("NOMBRE"),
             "Matemàtiques II");
 }
 
+// A rename that fails, and then the first move back too (the disk has gone
+// away for good): what could not be walked back stays, with the record of
+// the replacement, and the next run puts every previous file back before
+// it goes on.
+TEST_F(StagingTest, AReplacementThatCannotBeWalkedBackIsUndoneByTheNextRun) {
+  {
+    tvitest::FaultyDisk disk;
+    disk.failingRename = 3;
+    disk.onRenameFailed = [&] {
+      disk.onRenameFailed = nullptr;
+      disk.failingRename = 0;
+    };
+    EXPECT_THROW(importOnce(centreWith("Matemàtiques II")), tvi::Error);
+  }
+  const auto stopped = folderContents(window.tablesFolder);
+  EXPECT_EQ(std::count_if(stopped.begin(), stopped.end(),
+                          [](const auto& e) { return e.first.rfind(".transvelmar-nuevas-", 0) == 0; }),
+            1);
+
+  ASSERT_EQ(importOnce(centreWith("Matemàtiques III")), tvi::Outcome::Finished);
+  ASSERT_FALSE(report.notes().empty());
+  EXPECT_EQ(report.notes().front().rfind("Se encontró una sustitución de tablas interrumpida el ", 0), 0u)
+      << report.notes().front();
+  EXPECT_NE(report.notes().front().find("(importación de «centro.xml»); se ha deshecho"),
+            std::string::npos)
+      << report.notes().front();
+  EXPECT_EQ(readTable(window.tablesFolder, tvi::TableId::ASIGNOMT).front().at("NOMBRE"),
+            "Matemàtiques III");
+  // What the run kept is what was there before the first, failed one.
+  const auto sets = tvi::listKeptSets(window.tablesFolder);
+  ASSERT_FALSE(sets.empty());
+  for (const auto& [name, bytes] : before) {
+    if (bytes == "<carpeta>") continue;  // the record of what made them, beside the sets
+    EXPECT_EQ(tvitest::readFile(sets.front().folder / name), bytes) << name;
+  }
+}
+
+// Before the first rename the new tables are on the disk itself, and so is
+// the record of the renames: a power cut at any instant after finds them
+// whole.
+TEST_F(StagingTest, TheNewTablesAndTheRecordAreOnTheDiskBeforeTheFirstRename) {
+  tvitest::FaultyDisk disk;  // failing nothing: it keeps what it was asked
+  ASSERT_EQ(importOnce(centreWith("Matemàtiques II")), tvi::Outcome::Finished);
+  const auto firstRename = std::find_if(disk.asked.begin(), disk.asked.end(),
+                                        [](const auto& a) { return a.first == "rename"; });
+  ASSERT_NE(firstRename, disk.asked.end());
+  std::vector<std::string> secured;
+  for (auto a = disk.asked.begin(); a != firstRename; ++a)
+    if (a->first == "flush") secured.push_back(a->second.filename().string());
+  std::sort(secured.begin(), secured.end());
+  EXPECT_EQ(secured, (std::vector<std::string>{"ASIGNOMT.DBF", "ASIGT.DBF", "AULAT.DBF",
+                                               "CURSOST.DBF", "DIASHORAST.DBF", "GRUPOST.DBF",
+                                               "PROFT.DBF", "sustitucion.txt"}));
+}
+
 // A disk that cannot say the new tables are on it (a write error at the
 // flush): no table is replaced, so a power cut cannot leave empty ones.
 TEST_F(StagingTest, ADiskThatCannotSecureTheNewTablesChangesNoTable) {
-  tvi::fileio::testing::setFlushFails(true);
+  tvitest::FaultyDisk disk;
+  disk.flushFails = true;
   try {
     importOnce(centreWith("Matemàtiques II"));
     ADD_FAILURE() << "the run finished";
@@ -154,7 +198,6 @@ TEST_F(StagingTest, ADiskThatCannotSecureTheNewTablesChangesNoTable) {
   fs::create_directory(window.tablesFolder);
   EXPECT_THROW(importOnce(centreWith("Matemàtiques II")), tvi::Error);
   EXPECT_TRUE(folderContents(window.tablesFolder).empty());
-  tvi::fileio::testing::setFlushFails(false);
 }
 
 #ifdef _WIN32
@@ -163,7 +206,8 @@ TEST_F(StagingTest, ADiskThatCannotSecureTheNewTablesChangesNoTable) {
 TEST_F(StagingTest, AScanDuringTheUndoIsWaitedOutAndEveryPreviousFileComesBack) {
   std::vector<HANDLE> held;
   std::thread scanner;
-  tvi::fileio::testing::onRenameRefused([&] {
+  tvitest::FaultyDisk disk;
+  disk.onRenameFailed = [&] {
     for (const auto& entry : fs::recursive_directory_iterator(window.tablesFolder))
       if (entry.is_regular_file())
         held.push_back(CreateFileW(entry.path().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
@@ -172,19 +216,18 @@ TEST_F(StagingTest, AScanDuringTheUndoIsWaitedOutAndEveryPreviousFileComesBack) 
       Sleep(300);
       for (HANDLE h : held) CloseHandle(h);
     });
-  });
+  };
   // Failing among the moves of the previous tables into their set, then
   // among the moves of the new ones into the folder.
   for (unsigned renames : {1u, 9u}) {
     held.clear();
-    tvi::fileio::testing::setRenamesLeft(renames);
+    disk.failingRename = renames;
     EXPECT_THROW(importOnce(centreWith("Matemàtiques II")), tvi::Error);
     ASSERT_TRUE(scanner.joinable()) << "no rename was refused after " << renames;
     scanner.join();
     EXPECT_GT(held.size(), 7u);
     EXPECT_EQ(folderContents(window.tablesFolder), before) << "after " << renames << " renames";
   }
-  tvi::fileio::testing::onRenameRefused(nullptr);
 }
 #endif
 

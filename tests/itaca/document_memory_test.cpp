@@ -4,12 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "gencentre/generator.h"
 #include "itaca/collections.h"
 #include "itaca/document.h"
+#include "support/child_process.h"
 #include "support/test_support.h"
 
 namespace tvi {
@@ -27,19 +26,18 @@ TEST(DocumentMemory, LoadingTakesAtMostFourTimesTheFileSize) {
   ASSERT_GT(summary.bytes, 20u << 20);
 
   // In a child process, so the peak measured is the load's own.
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  const tvitest::ChildResult child = tvitest::runInChild([&]() -> std::string {
     const long before = peakKilobytes();
     const Document doc = Document::load(dir / "grande.xml");
     const long grown = peakKilobytes() - before;
-    const bool loaded = doc.select("/centro/horarios_grupo/horario_grupo").size() == summary.classSessions;
-    _exit(!loaded ? 2 : static_cast<double>(grown) * 1024 <= 4.0 * static_cast<double>(summary.bytes) ? 0 : 1);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the load took more than four times the file; 2: it lost elements";
+    if (doc.select("/centro/horarios_grupo/horario_grupo").size() != summary.classSessions)
+      return "it lost elements";
+    return static_cast<double>(grown) * 1024 <= 4.0 * static_cast<double>(summary.bytes)
+               ? "ok"
+               : "the load took " + std::to_string(grown) + " KB, more than four times the file";
+  });
+  ASSERT_TRUE(child.returned()) << child.status;
+  EXPECT_EQ(child.said, "ok");
 }
 
 // A primary school's export is mostly absences: the runs' document leaves
@@ -53,20 +51,19 @@ TEST(DocumentMemory, LeavingOutTheUnreadCollectionsTakesAtMostTwiceTheFileSize) 
   options.scale = 4;
   const auto summary = gen::writeCentreFile(dir / "primaria.xml", options);
 
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  const tvitest::ChildResult child = tvitest::runInChild([&]() -> std::string {
     const long before = peakKilobytes();
     const Document doc = Document::load(dir / "primaria.xml", kCollectionsRead);
     const long grown = peakKilobytes() - before;
-    const bool loaded = doc.select("/centro/horarios_grupo/horario_grupo").size() == summary.classSessions &&
-                        !doc.leftOut().empty();
-    _exit(!loaded ? 2 : static_cast<double>(grown) * 1024 <= 2.0 * static_cast<double>(summary.bytes) ? 0 : 1);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the load took more than twice the file; 2: it lost elements";
+    if (doc.select("/centro/horarios_grupo/horario_grupo").size() != summary.classSessions ||
+        doc.leftOut().empty())
+      return "it lost elements";
+    return static_cast<double>(grown) * 1024 <= 2.0 * static_cast<double>(summary.bytes)
+               ? "ok"
+               : "the load took " + std::to_string(grown) + " KB, more than twice the file";
+  });
+  ASSERT_TRUE(child.returned()) << child.status;
+  EXPECT_EQ(child.said, "ok");
 }
 
 }  // namespace

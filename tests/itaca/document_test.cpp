@@ -6,14 +6,13 @@
 #include "common/error.h"
 #include "common/text.h"
 #include "itaca/collections.h"
+#include "disk/file_system.h"
+#include "support/child_process.h"
+#include "support/faulty_disk.h"
 #include "support/test_support.h"
-#include "tables/file_io.h"
 
 #ifndef _WIN32
-#include <csignal>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #endif
 
 namespace tvi {
@@ -337,9 +336,12 @@ TEST(DocumentSave, AFailedSaveLeavesTheEarlierFileWholeAndNoTemporary) {
 
   // A disk that cannot say the new bytes are on it: the earlier file stays.
   writeFile(dir / "seguro.xml", "anterior");
-  tvi::fileio::testing::setFlushFails(true);
-  const std::string unflushed = errorOf([&] { doc.save(dir / "seguro.xml"); });
-  tvi::fileio::testing::setFlushFails(false);
+  std::string unflushed;
+  {
+    tvitest::FaultyDisk disk;
+    disk.flushFails = true;
+    unflushed = errorOf([&] { doc.save(dir / "seguro.xml"); });
+  }
   EXPECT_EQ(unflushed, "No se puede escribir el archivo " + (dir / "seguro.xml").string() +
                            ": error de entrada/salida del disco. Compruebe que la carpeta admite "
                            "escritura y que queda espacio en el disco, y vuelva a intentarlo.");
@@ -350,6 +352,23 @@ TEST(DocumentSave, AFailedSaveLeavesTheEarlierFileWholeAndNoTemporary) {
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
   EXPECT_EQ(entries, 3u);  // out.xml, carpeta.xml and seguro.xml, nothing else
+}
+
+// A save a process stopped at once (a power cut, End task) left its
+// temporary file beside the target: the next save of that target removes
+// it, but not one a save still writes (it holds its file locked), nor
+// another target's or a file merely named alike.
+TEST(DocumentSave, ATemporaryFileAStoppedSaveLeftGoesWithTheNextSave) {
+  TempDir dir;
+  const Document doc = Document::parse("<centro codigo=\"nuevo\"/>");
+  writeFile(dir / ".out.xml.tmp123-0", "a medias");
+  writeFile(dir / ".otro.xml.tmp123-0", "de otra salida");
+  writeFile(dir / ".out.xml.tmp-notas", "de la persona");
+  const auto writing = tvi::fileSystem().createEmpty(dir / ".out.xml.tmp456-1");
+  doc.save(dir / "out.xml");
+  EXPECT_EQ(tvitest::entryNames(dir.path()),
+            (std::vector<std::string>{".otro.xml.tmp123-0", ".out.xml.tmp-notas",
+                                      ".out.xml.tmp456-1", "out.xml"}));
 }
 
 #ifndef _WIN32
@@ -363,24 +382,18 @@ TEST(DocumentSave, AWriteFailingHalfwayLeavesTheEarlierFileWhole) {
   const Document doc = Document::parse(big);
   writeFile(dir / "out.xml", "anterior");
 
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{64 * 1024, 64 * 1024};
-    setrlimit(RLIMIT_FSIZE, &limit);
+  const tvitest::ChildResult child = tvitest::runInChild([&]() -> std::string {
+    tvitest::limitChild(RLIMIT_FSIZE, 64 * 1024);
     try {
       doc.save(dir / "out.xml");
     } catch (const Error& e) {
-      const std::string message = e.what();
-      _exit(message.rfind("No se puede escribir el archivo " + (dir / "out.xml").string() + ": ", 0) == 0 ? 0 : 2);
+      return e.what();
     }
-    _exit(1);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the save did not fail; 2: the message does not name the file";
+    return "guardado";
+  });
+  ASSERT_TRUE(child.returned()) << child.status;
+  EXPECT_EQ(child.said.rfind("No se puede escribir el archivo " + (dir / "out.xml").string() + ": ", 0), 0u)
+      << child.said;
   EXPECT_EQ(readFile(dir / "out.xml"), "anterior");
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;

@@ -3,8 +3,8 @@
 // run stops with a message fit for a person and loses nothing.
 //
 // The folders are file systems of their own (a read-only bind mount, a
-// small tmpfs) where the machine allows mounting; elsewhere the file
-// layer's simulated failures stand in, and the one case they cannot stand
+// small tmpfs) where the machine allows mounting; elsewhere a simulated
+// disk (tvitest::FaultyDisk) stands in, and the one case they cannot stand
 // in for (a read-only output folder beside writable tables: the simulation
 // is every folder's) is skipped.
 
@@ -18,8 +18,8 @@
 #include "export/export_run.h"
 #include "common/error.h"
 #include "reliability/reliability_support.h"
+#include "support/faulty_disk.h"
 #include "tables/catalogue.h"
-#include "tables/file_io.h"
 #include "tables/table.h"
 
 namespace reliability {
@@ -38,14 +38,6 @@ std::string noMount(const char* what) {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-// Lifts the simulated failures however the test ends.
-struct SimulatedFailures {
-  ~SimulatedFailures() {
-    tvi::fileio::testing::setReadOnly(false);
-    tvi::fileio::testing::setSpaceLeft(std::nullopt);
-  }
-};
 
 std::vector<std::string> slotRecords(const fs::path& tables) {
   auto table = tvi::bindTable(tables, tvi::TableId::DIASHORAST, false);
@@ -76,7 +68,7 @@ struct SpoiltTables {
   tvitest::TempDir dir;
   fs::path tables = dir / "QTEMP";
   std::optional<OwnFileSystem> mounted;
-  SimulatedFailures lift;
+  std::optional<tvitest::FaultyDisk> simulated;
 
   SpoiltTables(Fault fault, bool solved) : centre(solved) {
     const bool mounting = OwnFileSystem::available();
@@ -88,7 +80,7 @@ struct SpoiltTables {
       if (mounting)
         mounted.emplace(OwnFileSystem::readOnly(tables));
       else
-        tvi::fileio::testing::setReadOnly(true);
+        simulated.emplace().readOnly = true;
     } else if (mounted) {
       mounted->fillLeaving(8192);
     } else {
@@ -100,7 +92,7 @@ struct SpoiltTables {
         output = fs::file_size(centre.output());
         fs::remove(centre.output());
       }
-      tvi::fileio::testing::setSpaceLeft(8192 + output);
+      simulated.emplace().spaceLeft = 8192 + output;
     }
   }
 };
@@ -118,9 +110,8 @@ void PrintTo(const TablesCase& c, std::ostream* os) { *os << c.name; }
 
 class BadTablesFolder : public ::testing::TestWithParam<TablesCase> {};
 
-// A real read-only disk refuses the import's working folder itself, the
-// simulated one the first table built in it: either way the message speaks
-// of the tables folder. The export writes only DIASHORAST there, in place
+// A read-only disk refuses the import's working folder itself: the message
+// speaks of the tables folder. The export writes only DIASHORAST there, in place
 // of the one it removes: a full disk does not stop it, and a read-only one
 // stops it before it removes anything. Whatever the run, the tables stay as
 // they were.
@@ -162,7 +153,7 @@ TEST(FullOutputFolder, TheExportStopsAndTheEarlierOutputStaysWhole) {
   SampleCentre centre(/*solved=*/true);
   tvitest::TempDir dir;
   const fs::path folder = dir / "itaca";
-  SimulatedFailures lift;
+  std::optional<tvitest::FaultyDisk> simulated;
   std::optional<OwnFileSystem> small;
   if (OwnFileSystem::available()) small.emplace(OwnFileSystem::tmpfs(folder, 1 << 20));
   fs::create_directories(folder);
@@ -174,7 +165,8 @@ TEST(FullOutputFolder, TheExportStopsAndTheEarlierOutputStaysWhole) {
   if (small)
     small->fillLeaving(8192);
   else
-    tvi::fileio::testing::setSpaceLeft(fs::file_size(tvi::tableFile(centre.tables(), tvi::TableId::DIASHORAST)) + 8192);
+    simulated.emplace().spaceLeft =
+        fs::file_size(tvi::tableFile(centre.tables(), tvi::TableId::DIASHORAST)) + 8192;
   const Snapshot before = snapshot(folder);
   const Snapshot tables = snapshot(centre.tables());
 
@@ -249,12 +241,12 @@ TEST(ReadOnlyVelmaranIni, TheOutcomeIsRefusedNamingTheFileAndTheFileStays) {
   fs::permissions(ini, fs::perms::owner_write, fs::perm_options::add);
 
   {
-    SimulatedFailures lift;
     std::optional<OwnFileSystem> readOnly;
+    std::optional<tvitest::FaultyDisk> simulated;
     if (OwnFileSystem::available())
       readOnly.emplace(OwnFileSystem::readOnly(dir.path()));
     else
-      tvi::fileio::testing::setReadOnly(true);
+      simulated.emplace().readOnly = true;
     error = outcomeError();
   }
   expectNamesAndAdvises(error, ini.string(), "Velmaran.ini in a read-only folder");

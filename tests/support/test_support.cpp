@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "common/path_text.h"
+#include "support/stop_after.h"
 #include "tables/table.h"
 
 #ifdef _WIN32
@@ -17,6 +18,7 @@
 #endif
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -85,6 +87,15 @@ FileTree folderContents(const std::filesystem::path& folder) {
   return contents<std::filesystem::directory_iterator>(folder);
 }
 
+std::string treeDifferences(const FileTree& before, const FileTree& after) {
+  std::string out;
+  for (const auto& [path, bytes] : before)
+    if (!after.count(path) || after.at(path) != bytes) out += " " + path;
+  for (const auto& [path, bytes] : after)
+    if (!before.count(path)) out += " +" + path;
+  return out;
+}
+
 EnvironmentVariable::EnvironmentVariable(const char* name, const char* value) : name_(name) {
   if (const char* old = std::getenv(name)) old_ = old;
   set(value);
@@ -115,11 +126,63 @@ std::vector<std::string> entryNames(const std::filesystem::path& folder) {
 
 #ifdef _WIN32
 
-TableHolder::TableHolder(const std::filesystem::path& folder, const std::string& name,
-                         bool exclusive) {
+namespace {
+
+// A helper program built beside the test programs.
+std::filesystem::path besideTests(const wchar_t* program) {
   std::wstring self(MAX_PATH, L'\0');
   self.resize(GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size())));
-  const std::filesystem::path helper = std::filesystem::path(self).parent_path() / L"tvi-hold-table.exe";
+  return std::filesystem::path(self).parent_path() / program;
+}
+
+// One argument of a command line as the C runtime splits it again.
+std::wstring quoted(const std::wstring& argument) {
+  std::wstring out = L"\"";
+  std::size_t backslashes = 0;
+  for (wchar_t c : argument) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    out.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    out += c;
+  }
+  out.append(2 * backslashes, L'\\');
+  return out + L"\"";
+}
+
+}  // namespace
+
+int runStoppingAfter(unsigned long stopAt, const std::filesystem::path& log,
+                     const std::vector<std::string>& arguments) {
+  const std::filesystem::path helper = besideTests(L"tvi-stop-after.exe");
+  std::wstring command = quoted(helper.native()) + L" " + std::to_wstring(stopAt) + L" " +
+                         quoted(log.native());
+  for (const std::string& a : arguments) command += L" " + quoted(tvi::utf8Path(a).native());
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE nothing = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               &inherit, OPEN_EXISTING, 0, nullptr);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = startup.hStdOutput = startup.hStdError = nothing;
+  PROCESS_INFORMATION child{};
+  const BOOL started = CreateProcessW(helper.c_str(), command.data(), nullptr, nullptr, TRUE, 0,
+                                      nullptr, nullptr, &startup, &child);
+  CloseHandle(nothing);
+  if (!started) throw std::runtime_error("cannot start tvi-stop-after.exe");
+  CloseHandle(child.hThread);
+  WaitForSingleObject(child.hProcess, INFINITE);
+  DWORD status = 0;
+  GetExitCodeProcess(child.hProcess, &status);
+  CloseHandle(child.hProcess);
+  return static_cast<int>(status);
+}
+
+TableHolder::TableHolder(const std::filesystem::path& folder, const std::string& name,
+                         bool exclusive) {
+  const std::filesystem::path helper = besideTests(L"tvi-hold-table.exe");
   std::wstring command = L"\"" + helper.native() + L"\" \"" + folder.native() + L"\" " +
                          tvi::utf8Path(name).native() + (exclusive ? L" exclusive" : L" shared");
 
@@ -170,6 +233,28 @@ void TableHolder::finish() {
 }
 
 #else
+
+int runStoppingAfter(unsigned long stopAt, const std::filesystem::path& log,
+                     const std::vector<std::string>& arguments) {
+  const std::string helper =
+      std::filesystem::read_symlink("/proc/self/exe").parent_path() / "tvi-stop-after";
+  std::vector<std::string> all = {helper, std::to_string(stopAt), log.string()};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  const pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork");
+  if (child == 0) {
+    const int nothing = open("/dev/null", O_RDWR);
+    for (int fd : {0, 1, 2}) dup2(nothing, fd);
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(helper.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+}
 
 TableHolder::TableHolder(const std::filesystem::path& folder, const std::string& name,
                          bool exclusive) {
@@ -223,43 +308,5 @@ void TableHolder::finish() {
 #endif
 
 std::filesystem::path sourceDir() { return TVI_SOURCE_DIR; }
-
-const char* const kTwoTemplateCentre = R"(<?xml version="1.0" encoding="UTF-8"?>
-<centro codigo="46000001" denominacion="IES Prova" curso="2025" version="1">
- <plantillas_horario>
-  <plantilla_horario codigo="MATI" turno="M" descripcion_val="Matí" descripcion_cas="Mañana"/>
-  <plantilla_horario codigo="VESP" turno="T" descripcion_val="Vesprada" descripcion_cas="Tarde"/>
- </plantillas_horario>
- <sesiones_horario>
-  <sesion_horario plantilla="MATI" dia_semana="L" sesion_orden="1" hora_desde="08:00" hora_hasta="08:55"/>
-  <sesion_horario plantilla="VESP" dia_semana="L" sesion_orden="1" hora_desde="15:00" hora_hasta="15:55"/>
- </sesiones_horario>
- <contenidos>
-  <contenido codigo="MAT1" nombre_val="Matemàtiques" nombre_cas="Matemáticas" curso="C1"/>
-  <contenido codigo="CAS1" nombre_val="Castellà" nombre_cas="Castellano" curso="C1"/>
- </contenidos>
- <docentes>
-  <docente documento="111A" apellido1="Pérez" apellido2="Soler" nombre="Núria"/>
-  <docente documento="222B" apellido1="Gil" apellido2="Mas" nombre="Joan"/>
- </docentes>
- <cursos>
-  <curso codigo="C1" abreviatura="1ESO" padre=""/>
-  <curso codigo="C2" abreviatura="2ESO" padre=""/>
- </cursos>
- <cursos_grupo>
-  <curso_grupo grupo="1ESOA" curso="C1"/>
-  <curso_grupo grupo="1ESOB" curso="C1"/>
- </cursos_grupo>
- <grupos>
-  <grupo codigo="1ESOA" nombre="1r ESO A" turno="M"/>
-  <grupo codigo="1ESOB" nombre="1r ESO B" turno="T"/>
- </grupos>
- <horarios_grupo>
-  <horario_grupo plantilla="MATI" dia_semana="L" sesion_orden="1" grupo="1ESOA" curso="C1" contenido="MAT1" docente="111A"/>
-  <horario_grupo plantilla="VESP" dia_semana="L" sesion_orden="1" grupo="1ESOB" curso="C1" contenido="CAS1" docente="222B"/>
- </horarios_grupo>
-</centro>
-)";
-
 
 }  // namespace tvitest

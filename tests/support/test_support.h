@@ -36,6 +36,9 @@ void writeFile(const std::filesystem::path& file, const std::string& bytes);
 using FileTree = std::map<std::string, std::string>;
 FileTree treeContents(const std::filesystem::path& folder);
 FileTree folderContents(const std::filesystem::path& folder);
+// The paths whose bytes differ between two trees, those only in `after`
+// marked "+", for a readable failure.
+std::string treeDifferences(const FileTree& before, const FileTree& after);
 
 // Sets an environment variable (none: removes it) for the life of the
 // object; a change of TZ reaches the C library's clock at once.
@@ -77,9 +80,5 @@ class TableHolder {
 // The project's source folder (for examples/ and fixtures).
 std::filesystem::path sourceDir();
 
-// A small centre with two templates, MATI and VESP, so that two imports of
-// the same file give different tables. With VESP chosen and only its
-// classes taken, group 1ESOA is left without classes (the second question).
-extern const char* const kTwoTemplateCentre;
 
 }  // namespace tvitest

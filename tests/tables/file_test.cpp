@@ -15,12 +15,12 @@
 #include <windows.h>
 #endif
 
-#include "common/os_files.h"
 #include "common/path_text.h"
+#include "disk/file_system.h"
+#include "support/faulty_disk.h"
 #include "support/test_support.h"
 #include "tables/catalogue.h"
 #include "tables/dbf_format.h"
-#include "tables/file_io.h"
 #include "tables/table.h"
 #include "tables/table_helpers.h"
 
@@ -39,10 +39,6 @@ using Holder = tvitest::TableHolder;
 class FileTest : public ::testing::Test {
  protected:
   void SetUp() override { tvi::recreateTable(dir.path(), tvi::TableId::ASIGT); }
-  void TearDown() override {
-    tvi::fileio::testing::setSpaceLeft(std::nullopt);
-    tvi::fileio::testing::setReadOnly(false);
-  }
   tvitest::TempDir dir;
 };
 
@@ -210,12 +206,13 @@ TEST_F(FileTest, ATableWrittenAtCloseEndsAsOneWrittenThroughAndTouchesNothingBef
   EXPECT_EQ(tvitest::readFile(atClose / "ASIGT.DBF"), opened);
 
   // A close that cannot write says so, naming the table.
+  tvitest::FaultyDisk disk;
   Table full(atClose, "ASIGT", true, Table::Writes::AtClose);
   full.open();
   full.append();
   full.setString("CASIG", "NUEVA");
   full.post();
-  tvi::fileio::testing::setSpaceLeft(0);
+  disk.spaceLeft = 0;
   EXPECT_NE(errorOf([&] { full.close(); }).find("No se pudo escribir en la tabla ASIGT"), std::string::npos);
   EXPECT_FALSE(full.isOpen());
 }
@@ -238,25 +235,27 @@ TEST_F(FileTest, OnAFullDiskTheRecordsPostedBeforeStayAndTheFileStaysValid) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.space) + " records and " + std::to_string(c.extra) + " bytes");
     tvi::recreateTable(dir.path(), tvi::TableId::ASIGT);
-    Table t(dir.path(), "ASIGT", true);
-    t.open();
-    tvi::fileio::testing::setSpaceLeft(c.space * record + c.extra);
     std::string message;
-    for (int i = 0; i < 5 && message.empty(); ++i)
-      message = errorOf([&] {
-        t.append();
-        t.setString("CASIG", "R" + std::to_string(i));
-        t.setString("ASIG_ITACA", "àèéíñ");
-        t.post();
-      });
-    tvi::fileio::testing::setSpaceLeft(std::nullopt);
+    {
+      tvitest::FaultyDisk disk;  // the disk the table is opened on
+      Table t(dir.path(), "ASIGT", true);
+      t.open();
+      disk.spaceLeft = c.space * record + c.extra;
+      for (int i = 0; i < 5 && message.empty(); ++i)
+        message = errorOf([&] {
+          t.append();
+          t.setString("CASIG", "R" + std::to_string(i));
+          t.setString("ASIG_ITACA", "àèéíñ");
+          t.post();
+        });
+      t.close();
+    }
     EXPECT_EQ(message.rfind("No se pudo escribir en la tabla ASIGT (" + (dir / "ASIGT.DBF").string() +
                                 "): no queda espacio en el disco. Puede que el disco esté lleno o "
                                 "sea de solo lectura",
                             0),
               0u)
         << message;
-    t.close();
 
     std::string bytes = tvitest::readFile(dir / "ASIGT.DBF");
     EXPECT_EQ(bytes.back(), '\x1A');
@@ -272,7 +271,8 @@ TEST_F(FileTest, OnAFullDiskTheRecordsPostedBeforeStayAndTheFileStaysValid) {
 }
 
 TEST_F(FileTest, ACreationOnAFullDiskLeavesNoHalfTable) {
-  tvi::fileio::testing::setSpaceLeft(100);
+  tvitest::FaultyDisk disk;
+  disk.spaceLeft = 100;
   std::string message = errorOf([&] { tvi::recreateTable(dir.path(), tvi::TableId::DIASHORAST); });
   EXPECT_NE(message.find("No se pudo escribir en la tabla DIASHORAST"), std::string::npos) << message;
   EXPECT_NE(message.find("lleno"), std::string::npos);
@@ -280,6 +280,7 @@ TEST_F(FileTest, ACreationOnAFullDiskLeavesNoHalfTable) {
 }
 
 TEST_F(FileTest, OnAReadOnlyDiskAPackReportsItsFailureAndNothingChanges) {
+  tvitest::FaultyDisk disk;  // the disk the table is opened on
   Table t(dir.path(), "ASIGT", true);
   t.open();
   for (int i = 0; i < 3; ++i) {
@@ -290,7 +291,7 @@ TEST_F(FileTest, OnAReadOnlyDiskAPackReportsItsFailureAndNothingChanges) {
   t.first();
   t.deleteRecord();
   const std::string before = tvitest::readFile(dir / "ASIGT.DBF");
-  tvi::fileio::testing::setReadOnly(true);
+  disk.readOnly = true;
   EXPECT_FALSE(t.pack());
   EXPECT_EQ(t.recordCount(), 2u);  // the deleted record stays out of view
   t.first();
@@ -305,7 +306,7 @@ TEST_F(FileTest, OnAReadOnlyDiskAPackReportsItsFailureAndNothingChanges) {
   EXPECT_NE(errorOf([&] { tvi::recreateTable(dir.path(), tvi::TableId::PROFT); })
                 .find("No se pudo crear la tabla PROFT"),
             std::string::npos);
-  tvi::fileio::testing::setReadOnly(false);
+  disk.readOnly = false;
   EXPECT_EQ(tvitest::readFile(dir / "ASIGT.DBF"), before);
   EXPECT_TRUE(t.pack());
   EXPECT_EQ(t.recordCount(), 2u);
@@ -316,12 +317,15 @@ TEST_F(FileTest, OnAReadOnlyDiskAPackReportsItsFailureAndNothingChanges) {
 TEST_F(FileTest, OnAReadOnlyDiskATableIsNeitherRemovedNorCreatedAnew) {
   tvitest::writeFile(dir / "ASIGT.MDX", "index");
   const std::string table = tvitest::readFile(dir / "ASIGT.DBF");
-  tvi::fileio::testing::setReadOnly(true);
-  const std::string message = errorOf([&] { tvi::recreateTable(dir.path(), tvi::TableId::ASIGT); });
+  std::string message;
+  {
+    tvitest::FaultyDisk disk;
+    disk.readOnly = true;
+    message = errorOf([&] { tvi::recreateTable(dir.path(), tvi::TableId::ASIGT); });
+  }
   EXPECT_EQ(message, "No se pudo crear la tabla ASIGT (" + (dir / "ASIGT.DBF").string() +
                          "): el disco es de solo lectura. Compruebe que la carpeta existe, que no es "
                          "de solo lectura y que le queda espacio libre, y vuelva a intentarlo.");
-  tvi::fileio::testing::setReadOnly(false);
   EXPECT_EQ(tvitest::readFile(dir / "ASIGT.DBF"), table);
   EXPECT_EQ(tvitest::readFile(dir / "ASIGT.MDX"), "index");
 }
@@ -398,10 +402,8 @@ TEST_F(FileTest, AMomentsSharingViolationIsWaitedOutALongerOneIsReportedInUse) {
   scan = holdUnshared(dir / "NUEVA.DBF");
   ASSERT_NE(scan, INVALID_HANDLE_VALUE);
   scanner = forAMoment(scan);
-  std::error_code ec;
-  tvi::fileio::rename(dir / "NUEVA.DBF", file, ec);
+  EXPECT_EQ(errorOf([&] { tvi::fileSystem().rename(dir / "NUEVA.DBF", file); }), "");
   scanner.join();
-  EXPECT_FALSE(ec) << ec.message();
   EXPECT_EQ(tvitest::entryNames(dir.path()), std::vector<std::string>{"ASIGT.DBF"});
 
   scan = holdUnshared(file);
@@ -410,8 +412,8 @@ TEST_F(FileTest, AMomentsSharingViolationIsWaitedOutALongerOneIsReportedInUse) {
   EXPECT_EQ(errorOf([&] { t.open(); }), kLocked);
   const auto waited = std::chrono::steady_clock::now() - start;
   CloseHandle(scan);
-  EXPECT_GE(waited, std::chrono::milliseconds(tvi::sharingWaitMilliseconds) * 9 / 10);
-  EXPECT_LT(waited, std::chrono::milliseconds(tvi::sharingWaitMilliseconds) * 3);
+  EXPECT_GE(waited, std::chrono::milliseconds(tvi::kSharingWaitMilliseconds) * 9 / 10);
+  EXPECT_LT(waited, std::chrono::milliseconds(tvi::kSharingWaitMilliseconds) * 3);
 }
 #endif
 

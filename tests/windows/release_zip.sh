@@ -35,7 +35,7 @@ version=${version%-windows-x64.zip}
 
 # --- What the zip holds: the programs and the guide, the texts for the
 # coordinator, no developer's tool.
-expected="LEAME.txt LICENCIAS.txt SHA256SUMS.txt TransVelmarItaca.exe guia.html transvelmar.exe win_copias_anteriores.png win_detalles_proceso.png win_plantillas_horarias.png win_ventana_principal.png"
+expected="LEAME.txt LICENCIAS.txt SHA256SUMS.txt TransVelmarItaca.exe guia.html transvelmar.exe vista_horario.png win_copias_anteriores.png win_detalles_proceso.png win_plantillas_horarias.png win_ventana_principal.png"
 listing=$(python3 -c 'import sys, zipfile; print(" ".join(sorted(zipfile.ZipFile(sys.argv[1]).namelist())))' "$zip")
 [ "$listing" = "$expected" ] || fail "el zip tiene: $listing; se esperaba: $expected"
 

@@ -1,16 +1,17 @@
 #pragma once
 // Files replaced whole or not at all: the bytes go to a temporary file in
-// the target's folder, which is renamed over the target once complete. A
-// failure removes the temporary file and leaves an earlier target as it was.
+// the target's folder, flushed to the disk, which is then renamed over the
+// target. A failure removes the temporary file and leaves an earlier target
+// as it was; a temporary file that a process stopped at once left behind
+// (a power cut, End task) is removed by the next replacement of the same
+// target.
 //
 // Used for the documents the export writes and for Velmaran.ini.
 
 #include <filesystem>
 #include <functional>
 #include <ostream>
-#include <string>
 #include <string_view>
-#include <system_error>
 
 namespace tvi {
 
@@ -25,9 +26,5 @@ void replaceFileAtomically(const std::filesystem::path& target, std::string_view
 // (the target is a folder or read-only, its folder is missing or takes no
 // new file); changes nothing.
 void checkReplaceable(const std::filesystem::path& target);
-
-// The reason of a failed file operation, in Spanish ("permiso denegado",
-// "no queda espacio en el disco"...).
-std::string fileErrorReason(const std::error_code& error);
 
 }  // namespace tvi
