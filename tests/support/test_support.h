@@ -80,5 +80,4 @@ class TableHolder {
 // The project's source folder (for examples/ and fixtures).
 std::filesystem::path sourceDir();
 
-
 }  // namespace tvitest
