@@ -152,6 +152,24 @@ std::wstring quoted(const std::wstring& argument) {
   return out + L"\"";
 }
 
+// Starts a helper program. Wine, on a loaded machine, now and then
+// refuses to start a process that starts at once on the next try: a few
+// tries, then a failure with the system's code.
+PROCESS_INFORMATION startHelper(const std::filesystem::path& helper, std::wstring command,
+                                STARTUPINFOW& startup) {
+  PROCESS_INFORMATION child{};
+  DWORD error = 0;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (CreateProcessW(helper.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                       &startup, &child))
+      return child;
+    error = GetLastError();
+    Sleep(200);
+  }
+  throw std::runtime_error("cannot start " + helper.filename().string() + " (system error " +
+                           std::to_string(error) + ")");
+}
+
 }  // namespace
 
 int runStoppingAfter(unsigned long stopAt, const std::filesystem::path& log,
@@ -168,10 +186,13 @@ int runStoppingAfter(unsigned long stopAt, const std::filesystem::path& log,
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = startup.hStdOutput = startup.hStdError = nothing;
   PROCESS_INFORMATION child{};
-  const BOOL started = CreateProcessW(helper.c_str(), command.data(), nullptr, nullptr, TRUE, 0,
-                                      nullptr, nullptr, &startup, &child);
+  try {
+    child = startHelper(helper, command, startup);
+  } catch (...) {
+    CloseHandle(nothing);
+    throw;
+  }
   CloseHandle(nothing);
-  if (!started) throw std::runtime_error("cannot start tvi-stop-after.exe");
   CloseHandle(child.hThread);
   WaitForSingleObject(child.hProcess, INFINITE);
   DWORD status = 0;
@@ -199,18 +220,18 @@ TableHolder::TableHolder(const std::filesystem::path& folder, const std::string&
   startup.hStdOutput = answerWrite;
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION child{};
-  const BOOL started = CreateProcessW(helper.c_str(), command.data(), nullptr, nullptr, TRUE, 0,
-                                      nullptr, nullptr, &startup, &child);
+  try {
+    child = startHelper(helper, command, startup);
+  } catch (...) {
+    for (HANDLE h : {releaseRead, answerWrite, answerRead, releaseWrite}) CloseHandle(h);
+    throw;
+  }
   CloseHandle(releaseRead);
   CloseHandle(answerWrite);
   char answer = 0;
   DWORD got = 0;
-  if (started) ReadFile(answerRead, &answer, 1, &got, nullptr);
+  ReadFile(answerRead, &answer, 1, &got, nullptr);
   CloseHandle(answerRead);
-  if (!started) {
-    CloseHandle(releaseWrite);
-    throw std::runtime_error("cannot start tvi-hold-table.exe");
-  }
   CloseHandle(child.hThread);
   process_ = child.hProcess;
   release_ = releaseWrite;
